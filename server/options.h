@@ -1,0 +1,20 @@
+// Command line of parlenza-server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Options {
+    std::string dataDir = "./parlenza-data";
+    std::string bind = "0.0.0.0";
+    int port = 47555;        // 0 picks a free port (tests)
+    int wsPort = 443;        // 0 turns the web route off
+    int idleTimeout = 90;    // seconds without any received byte before a connection is closed
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Fills `opt` from argv; on Error, `error` says what was wrong.
+ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std::string& error);
+
+const char* usageText();

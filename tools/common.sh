@@ -1,0 +1,33 @@
+# Shared by tools/test, tools/run and tools/bench: set-up and the builds.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+cache="${PZ_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/parlenza}"
+
+pz_setup() {
+  "$root/tools/setup"
+  echo "== OpenSSL for Windows (cached in $cache)" >&2
+  PZ_OPENSSL_ROOT=$("$root/tools/build-openssl-mingw" "$cache/openssl")
+  export PZ_OPENSSL_ROOT
+}
+
+# pz_build NAME [cmake options...]: configure (once) and build one tree under build/.
+pz_build() {
+  local name=$1; shift
+  echo "== build $name" >&2
+  cmake -S "$root" -B "$build/$name" -G Ninja "$@" >/dev/null
+  cmake --build "$build/$name"
+}
+
+pz_build_native() {
+  pz_build native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DPZ_SANITIZE=ON -DPZ_FUZZ=ON
+}
+
+pz_build_release() {
+  pz_build release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DPZ_TESTS=OFF
+}
+
+pz_build_win() {
+  pz_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DPZ_OPENSSL_ROOT="$PZ_OPENSSL_ROOT" -DCMAKE_BUILD_TYPE=Release
+}
