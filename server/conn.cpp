@@ -92,6 +92,64 @@ bool handlePlain(Server& s, Conn& c) {
     return true;
 }
 
+// Closes after a failure in receiving; nothing decrypted in that read is handled.
+bool failReceive(Server& s, Conn& c, const std::string& why) {
+    c.plain.clear();
+    c.socketPlain.clear();
+    closeConn(s, c, why.c_str());
+    return false;
+}
+
+// On a shared port the first decrypted byte tells the routes apart: a packet frame never
+// starts with 'G' (that length would be far above 16 MiB), a web request does ("GET ").
+bool chooseRoute(Server& s, Conn& c) {
+    if (c.socketPlain[0] == 'G') {
+        c.route = Route::Web;
+        c.web = std::make_unique<WebRoute>(s.ctx13);
+        return c.web->inner.ssl ? true : failReceive(s, c, "out of memory");
+    }
+    // The context also serves the web route's TLS 1.2; the packet stream must not use it.
+    if (SSL_version(c.tls->ssl) != TLS1_3_VERSION) return failReceive(s, c, "packet stream needs TLS 1.3");
+    c.route = Route::Packets;
+    c.plain.swap(c.socketPlain);
+    return true;
+}
+
+// Socket bytes through the route's layers; the packet stream ends in c.plain. False once
+// the connection is closing.
+bool receiveBytes(Server& s, Conn& c, std::string_view bytes) {
+    std::string& sink = c.route == Route::Packets ? c.plain : c.socketPlain;
+    if (!c.tls->receive(bytes, sink, c.out))
+        return failReceive(s, c, c.tls->closed ? "closed by peer" : "TLS: " + c.tls->error);
+    if (c.socketPlain.empty()) return true;
+    if (c.route == Route::Undecided && !chooseRoute(s, c)) return false;
+    if (c.route != Route::Web) return true;
+
+    std::string toPeer, why;
+    bool ok = webReceive(*c.web, c.socketPlain, c.plain, toPeer, why);
+    c.socketPlain.clear();
+    if (!c.tls->send(toPeer, c.out)) {
+        ok = false;
+        why = "TLS: " + c.tls->error;
+    }
+    return ok ? true : failReceive(s, c, why);
+}
+
+// Packet-stream bytes out through the route's layers. False once the connection is closing.
+bool sendStream(Server& s, Conn& c, std::string_view bytes) {
+    std::string why;
+    if (c.route == Route::Web) {
+        std::string toPeer;
+        webSend(*c.web, bytes, toPeer, why);
+        if (!c.tls->send(toPeer, c.out)) why = "TLS: " + c.tls->error;
+    } else if (!c.tls->send(bytes, c.out)) {
+        why = "TLS: " + c.tls->error;
+    }
+    if (why.empty()) return true;
+    closeConn(s, c, why.c_str());
+    return false;
+}
+
 void onReadable(Server& s, Conn& c) {
     char buf[65536];
     size_t budget = kReadBudget;
@@ -108,12 +166,7 @@ void onReadable(Server& s, Conn& c) {
         }
         budget -= size_t(n);
         c.lastRecv = Clock::now();
-        if (!c.tls->receive(std::string_view(buf, size_t(n)), c.plain, c.out)) {
-            std::string why = c.tls->closed ? "closed by peer" : "TLS: " + c.tls->error;
-            c.plain.clear();  // nothing after a failure is handled
-            closeConn(s, c, why.c_str());
-            return;
-        }
+        if (!receiveBytes(s, c, std::string_view(buf, size_t(n)))) return;
         if (!handlePlain(s, c)) return;
         if (c.pending() >= kOutHighWater) c.readPaused = true;
     }
@@ -143,17 +196,17 @@ void onEvent(Server& s, int fd, uint32_t events) {
     updateMask(s, c);
 }
 
-void onAccept(Server& s) {
+void onAccept(Server& s, int listenFd, Entry entry) {
     for (int i = 0; i < 64; ++i) {
         sockaddr_storage ss{};
         socklen_t len = sizeof ss;
-        int fd = ::accept4(s.listenFd, reinterpret_cast<sockaddr*>(&ss), &len,
+        int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: stop accepting until the next tick instead of spinning.
                 logLine("accept: %s; pausing new connections", std::strerror(errno));
-                s.loop.modify(s.listenFd, 0);
+                s.loop.modify(listenFd, 0);
                 s.acceptPaused = true;
             }
             return;
@@ -164,10 +217,15 @@ void onAccept(Server& s) {
         c->id = s.nextId++;
         c->fd = fd;
         c->peer = addrText(ss);
-        c->tls = std::make_unique<TlsPipe>(s.ctx13);
+        c->tls = std::make_unique<TlsPipe>(entry == Entry::Packets ? s.ctx13 : s.ctxOuter);
+        c->route = entry == Entry::Packets ? Route::Packets
+                   : entry == Entry::Web   ? Route::Web
+                                           : Route::Undecided;
+        if (entry == Entry::Web) c->web = std::make_unique<WebRoute>(s.ctx13);
         c->lastRecv = Clock::now();
         c->mask = EPOLLIN;
-        if (!c->tls->ssl || !s.loop.add(fd, c->mask, [&s, fd](uint32_t ev) { onEvent(s, fd, ev); })) {
+        if (!c->tls->ssl || (c->web && !c->web->inner.ssl) ||
+            !s.loop.add(fd, c->mask, [&s, fd](uint32_t ev) { onEvent(s, fd, ev); })) {
             ::close(fd);
             continue;
         }
@@ -177,13 +235,13 @@ void onAccept(Server& s) {
 
 }  // namespace
 
-bool startListening(Server& s, std::string& error) {
+bool startListening(Server& s, int portNumber, Entry entry, std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE;
     addrinfo* res = nullptr;
-    const std::string port = std::to_string(s.opt.port);
+    const std::string port = std::to_string(portNumber);
     if (int rc = ::getaddrinfo(s.opt.bind.c_str(), port.c_str(), &hints, &res); rc != 0) {
         error = "cannot resolve " + s.opt.bind + ": " + ::gai_strerror(rc);
         return false;
@@ -204,20 +262,20 @@ bool startListening(Server& s, std::string& error) {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);
-    s.boundPort = ss.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port)
-                                          : ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
-    s.listenFd = fd;
-    s.loop.add(fd, EPOLLIN, [&s](uint32_t) { onAccept(s); });
+    Listener l;
+    l.fd = fd;
+    l.entry = entry;
+    l.port = ss.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port)
+                                     : ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
+    s.listeners.push_back(l);
+    s.loop.add(fd, EPOLLIN, [&s, fd, entry](uint32_t) { onAccept(s, fd, entry); });
     return true;
 }
 
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
     if (c.closing) return;
     if (droppable && c.pending() > kOutDropMark) return;
-    if (!c.tls->send(encodePkt(p), c.out)) {
-        closeConn(s, c, ("TLS: " + c.tls->error).c_str());
-        return;
-    }
+    if (!sendStream(s, c, encodePkt(p))) return;
     if (c.pending() > kOutHardCap) {
         c.out.clear();
         c.outOff = 0;
@@ -230,7 +288,14 @@ void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
 void closeConn(Server& s, Conn& c, const char* reason) {
     if (c.closing) return;
     logLine("conn %llu %s closed: %s", (unsigned long long)c.id, c.peer.c_str(), reason);
-    if (c.tls->error.empty() && !c.tls->closed) c.tls->shutdown(c.out);
+    if (c.tls->error.empty() && !c.tls->closed) {
+        if (c.web) {
+            std::string toPeer;
+            webClose(*c.web, toPeer);
+            c.tls->send(toPeer, c.out);
+        }
+        c.tls->shutdown(c.out);
+    }
     c.closing = true;
     c.closeBy = Clock::now() + std::chrono::seconds(5);
     updateMask(s, c);
@@ -247,15 +312,15 @@ void tickConns(Server& s) {
     for (int fd : done) destroy(s, *s.conns[fd]);
     if (s.acceptPaused) {
         s.acceptPaused = false;
-        s.loop.modify(s.listenFd, EPOLLIN);
+        for (const Listener& l : s.listeners) s.loop.modify(l.fd, EPOLLIN);
     }
 }
 
 void closeAll(Server& s) {
     while (!s.conns.empty()) destroy(s, *s.conns.begin()->second);
-    if (s.listenFd >= 0) {
-        s.loop.remove(s.listenFd);
-        ::close(s.listenFd);
-        s.listenFd = -1;
+    for (const Listener& l : s.listeners) {
+        s.loop.remove(l.fd);
+        ::close(l.fd);
     }
+    s.listeners.clear();
 }

@@ -6,6 +6,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "server/http_upgrade.h"
 #include "server/log.h"
 #include "server/server.h"
 
@@ -38,19 +39,37 @@ int main(int argc, char** argv) {
         return 1;
     }
     s.ctx13 = makeServerContext(TLS1_3_VERSION, s.identity.key, s.identity.cert);
-    if (!s.ctx13) {
+    const bool web = s.opt.wsPort != 0;
+    const bool shared = webSharesPort(s.opt);
+    if (web) {
+        s.ctxOuter = makeServerContext(TLS1_2_VERSION, s.identity.key, s.identity.cert);
+        // On a shared port the packet stream's name still gets TLS 1.3 only.
+        if (s.ctxOuter && shared) requireTls13ForName(s.ctxOuter, kPacketServerName);
+    }
+    if (!s.ctx13 || (web && !s.ctxOuter)) {
         std::fprintf(stderr, "parlenza-server: cannot set up TLS\n");
         return 1;
     }
-    if (!startListening(s, error)) {
+    if (!startListening(s, s.opt.port, shared ? Entry::Shared : Entry::Packets, error)) {
         std::fprintf(stderr, "parlenza-server: %s\n", error.c_str());
         return 1;
     }
+    const int packetPort = s.listeners.back().port;
+    int webPort = 0;
+    if (web && !shared) {
+        if (startListening(s, s.opt.wsPort == kWsPortAny ? 0 : s.opt.wsPort, Entry::Web, error))
+            webPort = s.listeners.back().port;
+        else
+            std::fprintf(stderr, "parlenza-server: web route off: %s\n", error.c_str());
+    }
+
+    // The packet port's line comes last: once it is out, every listener is open.
     std::printf("fingerprint %s\n", s.identity.fingerprint.c_str());
     const bool v6 = s.opt.bind.find(':') != std::string::npos;
-    std::printf("listening on %s%s%s:%d (packets, TLS 1.3)\n", v6 ? "[" : "", s.opt.bind.c_str(),
-                v6 ? "]" : "", s.boundPort);
-    if (s.opt.wsPort != 0) std::printf("web route: not available in this build\n");
+    const std::string addr = (v6 ? "[" : "") + s.opt.bind + (v6 ? "]" : "");
+    if (webPort) std::printf("listening on %s:%d (web route %s)\n", addr.c_str(), webPort, kWebRoutePath.data());
+    std::printf("listening on %s:%d (packets, TLS 1.3%s)\n", addr.c_str(), packetPort,
+                shared ? "; web route /app on the same port" : "");
 
     s.loop.add(sigfd, EPOLLIN, [&](uint32_t) {
         signalfd_siginfo si;
@@ -65,5 +84,6 @@ int main(int argc, char** argv) {
     s.loop.remove(sigfd);
     ::close(sigfd);
     SSL_CTX_free(s.ctx13);
+    SSL_CTX_free(s.ctxOuter);
     return 0;
 }

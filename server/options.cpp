@@ -19,7 +19,9 @@ const char* usageText() {
            "  --data DIR           data folder (default ./parlenza-data)\n"
            "  --bind ADDR          address to listen on (default 0.0.0.0)\n"
            "  --port N             packet port, TLS 1.3 (default 47555; 0 picks a free port)\n"
-           "  --ws-port N          web route port (default 443; 0 turns it off)\n"
+           "  --ws-port N          web route port (default 443; 0 turns it off; the packet\n"
+           "                       port's number, or \"same\", shares that port; \"any\" picks\n"
+           "                       a free port)\n"
            "  --idle-timeout S     close connections silent for S seconds (default 90)\n"
            "  --help               show this text\n";
 }
@@ -51,6 +53,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         if (name == "--data") ok = !value.empty(), opt.dataDir = value;
         else if (name == "--bind") ok = !value.empty(), opt.bind = value;
         else if (name == "--port") ok = parseInt(value, 0, 65535, opt.port);
+        else if (name == "--ws-port" && value == "any") opt.wsPort = kWsPortAny;
+        else if (name == "--ws-port" && value == "same") opt.wsPort = kWsPortSame;
         else if (name == "--ws-port") ok = parseInt(value, 0, 65535, opt.wsPort);
         else if (name == "--idle-timeout") ok = parseInt(value, 1, 86400, opt.idleTimeout);
         if (!ok) {

@@ -4,13 +4,21 @@
 #include <string>
 #include <vector>
 
+constexpr int kWsPortAny = -1;   // "--ws-port any": a free port (tests)
+constexpr int kWsPortSame = -2;  // "--ws-port same": share the packet port
+
 struct Options {
     std::string dataDir = "./parlenza-data";
     std::string bind = "0.0.0.0";
     int port = 47555;        // 0 picks a free port (tests)
-    int wsPort = 443;        // 0 turns the web route off
+    int wsPort = 443;        // 0 turns the web route off; or kWsPortAny, kWsPortSame
     int idleTimeout = 90;    // seconds without any received byte before a connection is closed
 };
+
+// The web route shares the packet port's listener.
+inline bool webSharesPort(const Options& o) {
+    return o.wsPort == kWsPortSame || (o.wsPort != 0 && o.wsPort == o.port);
+}
 
 enum class ParseResult { Run, Help, Error };
 

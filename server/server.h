@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "net/frame.h"
 #include "net/pkt.h"
@@ -13,6 +14,7 @@
 #include "server/loop.h"
 #include "server/options.h"
 #include "server/tls_pipe.h"
+#include "server/web_route.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,13 +25,24 @@ constexpr size_t kOutHighWater = 4u << 20;
 constexpr size_t kOutDropMark = 1u << 20;
 constexpr size_t kOutHardCap = 64u << 20;
 
+// How a connection carries the packet stream. On a shared port the route is known once the
+// first decrypted bytes arrive.
+enum class Route { Packets, Web, Undecided };
+
+// Socket bytes go through `tls`; on the packet route its plaintext is the packet stream, on
+// the web route it holds the HTTP upgrade and WebSocket frames, and `web` unwraps the packet
+// stream's own TLS from those. Either way the packets end in `plain`, and the output of both
+// layers ends in `out`.
 struct Conn {
     uint64_t id = 0;
     int fd = -1;
     std::string peer;             // "address:port" for the log
-    std::unique_ptr<TlsPipe> tls;
+    Route route = Route::Packets;
+    std::unique_ptr<TlsPipe> tls;  // TLS on the socket
+    std::unique_ptr<WebRoute> web;
+    std::string socketPlain;      // decrypted socket bytes for the web route or the route choice
     FrameReader reader;
-    std::string plain;            // decrypted bytes not yet framed
+    std::string plain;            // decrypted packet-stream bytes not yet framed
     std::string out;              // ciphertext waiting for the socket
     size_t outOff = 0;
     Clock::time_point lastRecv;
@@ -41,20 +54,33 @@ struct Conn {
     size_t pending() const { return out.size() - outOff; }
 };
 
+// What a listening socket receives: packets, the web route, or both on one port.
+enum class Entry { Packets, Web, Shared };
+
+struct Listener {
+    int fd = -1;
+    int port = 0;  // as bound
+    Entry entry = Entry::Packets;
+};
+
+// The server name the packet stream's client always sends.
+constexpr const char* kPacketServerName = "parlenza-app";
+
 struct Server {
     Options opt;
     Identity identity;
-    SSL_CTX* ctx13 = nullptr;
+    SSL_CTX* ctx13 = nullptr;     // packet stream: TLS 1.3 only
+    SSL_CTX* ctxOuter = nullptr;  // web route's outer TLS: 1.2 or 1.3
     Loop loop;
-    int listenFd = -1;
-    int boundPort = 0;
+    std::vector<Listener> listeners;
     bool acceptPaused = false;
     uint64_t nextId = 1;
     std::unordered_map<int, std::unique_ptr<Conn>> conns;  // by socket
 };
 
-// Sets up the listening socket of the packet port. False with `error` on failure.
-bool startListening(Server& s, std::string& error);
+// Opens a listening socket on `port` (0 picks a free one) for `entry` and adds it to
+// `s.listeners`. False with `error` on failure.
+bool startListening(Server& s, int port, Entry entry, std::string& error);
 
 // Queues a packet for the connection. Droppable packets are skipped when its output is backed up.
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable = false);

@@ -3,6 +3,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 std::string lastSslError() {
@@ -14,7 +17,43 @@ std::string lastSslError() {
     return buf;
 }
 
+// Host name entries of a client hello's server_name extension, checked against `want`
+// (case-insensitive, as host names are).
+bool helloNamesHost(const unsigned char* p, size_t len, std::string_view want) {
+    if (len < 2) return false;
+    size_t listLen = (size_t(p[0]) << 8) | p[1];
+    p += 2;
+    len = std::min(len - 2, listLen);
+    while (len >= 3) {
+        const unsigned type = p[0];
+        const size_t n = (size_t(p[1]) << 8) | p[2];
+        if (n > len - 3) return false;
+        std::string_view host(reinterpret_cast<const char*>(p + 3), n);
+        if (type == TLSEXT_NAMETYPE_host_name && host.size() == want.size() &&
+            std::equal(host.begin(), host.end(), want.begin(),
+                       [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+            return true;
+        p += 3 + n;
+        len -= 3 + n;
+    }
+    return false;
+}
+
+// Runs before the protocol version is chosen, so raising the minimum here takes effect.
+int onClientHello(SSL* ssl, int*, void* arg) {
+    const unsigned char* ext = nullptr;
+    size_t len = 0;
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_server_name, &ext, &len) == 1 &&
+        helloNamesHost(ext, len, static_cast<const char*>(arg)))
+        SSL_set_min_proto_version(ssl, TLS1_3_VERSION);
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
 }  // namespace
+
+void requireTls13ForName(SSL_CTX* ctx, const char* name) {
+    SSL_CTX_set_client_hello_cb(ctx, onClientHello, const_cast<char*>(name));
+}
 
 SSL_CTX* makeServerContext(int minVersion, EVP_PKEY* key, X509* cert) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());

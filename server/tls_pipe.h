@@ -36,3 +36,7 @@ private:
 
 // Server context with the given minimum protocol version (TLS1_2_VERSION or TLS1_3_VERSION).
 SSL_CTX* makeServerContext(int minVersion, struct evp_pkey_st* key, struct x509_st* cert);
+
+// Makes the context refuse anything below TLS 1.3 to clients asking for server name `name`
+// (a string that outlives the context), while other names keep the context's minimum.
+void requireTls13ForName(SSL_CTX* ctx, const char* name);

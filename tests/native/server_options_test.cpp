@@ -46,3 +46,25 @@ TEST(ServerOptions, ProcessExitCodes) {
     EXPECT_EQ(runServerBinary({"--help"}, out), 0);
     EXPECT_NE(out.find("--ws-port N"), std::string::npos) << out;
 }
+
+TEST(ServerOptions, WebPortWordsAndSharing) {
+    struct Case { std::vector<std::string> args; int wsPort; bool shared; };
+    const Case cases[] = {
+        {{}, 443, false},
+        {{"--ws-port", "any"}, kWsPortAny, false},
+        {{"--ws-port=same"}, kWsPortSame, true},
+        {{"--port", "443"}, 443, true},
+        {{"--ws-port", "47555"}, 47555, true},
+        {{"--port", "0", "--ws-port", "0"}, 0, false},
+    };
+    for (const auto& k : cases) {
+        Options o;
+        std::string err;
+        ASSERT_EQ(parseOptions(k.args, o, err), ParseResult::Run) << err;
+        EXPECT_EQ(o.wsPort, k.wsPort);
+        EXPECT_EQ(webSharesPort(o), k.shared) << o.port << " " << o.wsPort;
+    }
+    Options o;
+    std::string err;
+    EXPECT_EQ(parseOptions({"--ws-port", "ANY"}, o, err), ParseResult::Error);
+}

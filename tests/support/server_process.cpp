@@ -59,11 +59,12 @@ bool ServerProcess::start(const std::string& dataDir, const std::vector<std::str
         return false;
     }
 
-    // Read stdout until the listening line (or the child ends). ASan start-up can be slow.
+    // Read stdout until the packet port's line, which the server prints last (or the child
+    // ends). ASan start-up can be slow.
     std::string text;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (text.find("listening on") == std::string::npos ||
-           text.find('\n', text.find("listening on")) == std::string::npos) {
+    while (text.find("(packets") == std::string::npos ||
+           text.find('\n', text.find("(packets")) == std::string::npos) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now()).count();
         pollfd p{out[0], POLLIN, 0};
@@ -81,7 +82,9 @@ bool ServerProcess::start(const std::string& dataDir, const std::vector<std::str
         if (line.rfind("fingerprint ", 0) == 0) fingerprint = line.substr(12);
         if (line.rfind("listening on ", 0) == 0) {
             auto colon = line.rfind(':', line.find(' ', 13));
-            port = std::atoi(line.c_str() + colon + 1);
+            const int p = std::atoi(line.c_str() + colon + 1);
+            if (line.find("(packets") != std::string::npos) port = p;
+            if (line.find("web route") != std::string::npos) wsPort = p;
         }
     }
     if (port <= 0) {

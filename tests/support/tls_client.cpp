@@ -84,6 +84,13 @@ std::optional<Pkt> TlsClient::recv(int timeoutMs) {
     }
 }
 
+int TlsClient::recvBytes(std::string& into, int timeoutMs) {
+    int r = buffered.empty() ? readSome(timeoutMs) : 1;
+    into += buffered;
+    buffered.clear();
+    return r;
+}
+
 bool TlsClient::waitClosed(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

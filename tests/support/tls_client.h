@@ -28,6 +28,8 @@ struct TlsClient {
     bool sendRaw(std::string_view bytes);
     // The next packet within the time-out; nothing on time-out, close or a bad frame.
     std::optional<Pkt> recv(int timeoutMs = 5000);
+    // Appends whatever bytes arrive next, unframed, to `into`: 1 data, 0 time-out, -1 closed.
+    int recvBytes(std::string& into, int timeoutMs);
     // Reads until the server closes the connection; true when it did within the time-out.
     bool waitClosed(int timeoutMs = 5000);
     std::string peerFingerprint() const;
