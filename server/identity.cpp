@@ -48,7 +48,9 @@ bool writePrivateFile(const std::string& path, F writer, std::string& error) {
     return true;
 }
 
-X509* makeSelfSigned(EVP_PKEY* key) {
+}  // namespace
+
+X509* makeSelfSignedCert(EVP_PKEY* key) {
     X509* cert = X509_new();
     if (!cert) return nullptr;
     unsigned char serial[16];
@@ -73,8 +75,6 @@ X509* makeSelfSigned(EVP_PKEY* key) {
     }
     return cert;
 }
-
-}  // namespace
 
 Identity::~Identity() {
     EVP_PKEY_free(key);
@@ -104,7 +104,7 @@ bool loadOrCreateIdentity(const std::string& dir, Identity& id, std::string& err
     }
     if (!haveKey) {
         id.key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-        id.cert = id.key ? makeSelfSigned(id.key) : nullptr;
+        id.cert = id.key ? makeSelfSignedCert(id.key) : nullptr;
         if (!id.cert) {
             error = "cannot create the server key and certificate";
             return false;

@@ -18,5 +18,8 @@ struct Identity {
 // `error` set) when only one exists or they do not belong together, so a key is never replaced.
 bool loadOrCreateIdentity(const std::string& dir, Identity& id, std::string& error);
 
+// A new self-signed certificate for the key (CN "parlenza-app"); null on failure.
+X509* makeSelfSignedCert(EVP_PKEY* key);
+
 // Creates DIR (owner-only) when missing.
 bool ensureDataDir(const std::string& dir, std::string& error);

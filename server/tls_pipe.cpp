@@ -61,6 +61,9 @@ SSL_CTX* makeServerContext(int minVersion, EVP_PKEY* key, X509* cert) {
     SSL_CTX_set_min_proto_version(ctx, minVersion);
     // Idle connections give their read and write buffers back.
     SSL_CTX_set_mode(ctx, SSL_MODE_RELEASE_BUFFERS);
+    // Clients never resume sessions; tickets would only be unsolicited records after the
+    // handshake that a blocking reader has to wade through.
+    SSL_CTX_set_num_tickets(ctx, 0);
     SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
     if (SSL_CTX_use_certificate(ctx, cert) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
         SSL_CTX_free(ctx);

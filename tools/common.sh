@@ -29,5 +29,6 @@ pz_build_release() {
 
 pz_build_win() {
   pz_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DPZ_OPENSSL_ROOT="$PZ_OPENSSL_ROOT" -DCMAKE_BUILD_TYPE=Release
+    -DPZ_OPENSSL_ROOT="$PZ_OPENSSL_ROOT" -DCMAKE_BUILD_TYPE=Release \
+    -DPZ_NATIVE_SERVER="$build/native/server/parlenza-server"
 }

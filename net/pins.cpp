@@ -1,0 +1,66 @@
+#include "net/pins.h"
+
+namespace {
+
+std::string keyOf(std::string_view host, int port) {
+    std::string key(host);
+    key += ':';
+    key += std::to_string(port);
+    key += ' ';
+    return key;
+}
+
+std::string_view trim(std::string_view s) {
+    auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && isWs(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isWs(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Calls f(line) for each line without its LF; stops when f returns false.
+template <class F>
+void eachLine(std::string_view file, F f) {
+    while (!file.empty()) {
+        size_t lf = file.find('\n');
+        std::string_view line = file.substr(0, lf);
+        if (!f(line)) return;
+        if (lf == std::string_view::npos) return;
+        file.remove_prefix(lf + 1);
+    }
+}
+
+}  // namespace
+
+std::string pinLookup(std::string_view file, std::string_view host, int port) {
+    const std::string key = keyOf(host, port);
+    std::string found;
+    eachLine(file, [&](std::string_view line) {
+        if (line.substr(0, key.size()) != key) return true;
+        found = std::string(trim(line.substr(key.size())));
+        return false;
+    });
+    return found;
+}
+
+bool pinKnown(std::string_view file, std::string_view fingerprint) {
+    if (fingerprint.empty()) return false;
+    std::string needle(1, ' ');
+    needle.append(fingerprint);
+    return file.find(needle) != std::string_view::npos;
+}
+
+std::string pinSave(std::string_view file, std::string_view host, int port, std::string_view fingerprint) {
+    const std::string key = keyOf(host, port);
+    std::string out;
+    eachLine(file, [&](std::string_view line) {
+        if (!trim(line).empty() && line.substr(0, key.size()) != key) {
+            out.append(line);
+            out.push_back('\n');
+        }
+        return true;
+    });
+    out += key;
+    out.append(fingerprint);
+    out.push_back('\n');
+    return out;
+}
