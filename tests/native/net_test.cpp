@@ -15,6 +15,7 @@
 #include "net/post.h"
 #include "tests/support/fake_tls_server.h"
 #include "tests/support/server_process.h"
+#include "server/identity.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -365,6 +366,137 @@ TEST_F(NetTest, WebRouteRefusalTexts) {
     std::string error;
     EXPECT_EQ(Net::wsBridge(error), kBadSock);
     EXPECT_EQ(error, "no answer");
+}
+
+struct NetWebTest : NetServerTest {
+    void SetUp() override {
+        NetTest::SetUp();
+        ASSERT_TRUE(server.start(serverDir / "data", {"--ws-port", "any"})) << server.log();
+        ASSERT_GT(server.wsPort, 0);
+    }
+};
+
+TEST_F(NetWebTest, WebRouteFirstWhenNothingIsRemembered) {
+    const int configured = closedPort();
+    pin("127.0.0.1", configured, server.fingerprint);
+    auto t = timing();
+    t.webPort = server.wsPort;
+    setTiming(t);
+    Net::setServer("127.0.0.1", configured);
+    Net::start();
+    ASSERT_TRUE(waitState(Connected)) << Net::status();
+    EXPECT_EQ(read("route.txt"), "ws");
+    Pkt hello("hello");
+    hello.set("client", "Parlenza/2.0");
+    Net::send(hello);
+    EXPECT_TRUE(nextPacket("hello_ok"));
+    // Stopping ends the relay too (the sanitizers see no thread outliving the test).
+    Net::stop();
+    EXPECT_EQ(Net::state(), Offline);
+}
+
+// One port carrying both the raw packet stream and the web route, as 443 does.
+TEST_F(NetWebTest, BothRoutesOverOneSharedPort) {
+    server.stop();
+    ASSERT_TRUE(server.start(serverDir / "data", {"--ws-port", "same"})) << server.log();
+    const int configured = closedPort();
+    pin("127.0.0.1", configured, server.fingerprint);
+    auto t = timing();
+    t.webPort = t.fallbackPort = server.port;
+    setTiming(t);
+    Net::setServer("127.0.0.1", configured);
+    Net::start();
+    ASSERT_TRUE(waitState(Connected)) << Net::status();
+    EXPECT_EQ(read("route.txt"), "ws");
+    Net::stop();
+
+    write("route.txt", std::to_string(server.port));  // now the raw stream first
+    Net::start();
+    ASSERT_TRUE(waitState(Connected)) << Net::status();
+    EXPECT_EQ(read("route.txt"), std::to_string(server.port));
+    Net::send(Pkt("ping"));
+    EXPECT_TRUE(nextPacket("pong"));
+}
+
+// A WebSocket server written by others must accept our framing, and our relay must answer its
+// pings and pass on its text frames and fragments.
+TEST_F(NetTest, BridgeInteroperatesWithAnIndependentServer) {
+    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    const std::string modules = std::string(PZ_SOURCE_DIR) + "/build/npm/node_modules";
+    ASSERT_TRUE(std::filesystem::exists(modules + "/ws")) << "run tools/npm-deps first";
+    Identity id;
+    std::string error;
+    ASSERT_TRUE(loadOrCreateIdentity(tmp.path, id, error)) << error;
+    const std::string cmd = "NODE_PATH='" + modules + "' node '" + PZ_SOURCE_DIR +
+                            "/tests/native/ws_interop_server.js' '" + (tmp / "server.key") + "' '" +
+                            (tmp / "server.crt") + "'";
+    FILE* node = ::popen(cmd.c_str(), "r");
+    ASSERT_TRUE(node);
+    char line[256];
+    ASSERT_TRUE(std::fgets(line, sizeof line, node));
+    ASSERT_EQ(std::string(line).rfind("port ", 0), 0u) << line;
+    auto t = timing();
+    t.webPort = std::atoi(line + 5);
+    setTiming(t);
+    Net::setServer("127.0.0.1", 1);
+
+    SockT local = Net::wsBridge(error);
+    ASSERT_NE(local, kBadSock) << error;
+    timeval tv{10, 0};
+    ::setsockopt(local, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    auto readN = [&](size_t n) {
+        std::string got;
+        char buf[65536];
+        while (got.size() < n) {
+            ssize_t r = ::recv(local, buf, std::min(sizeof buf, n - got.size()), 0);
+            if (r <= 0) break;
+            got.append(buf, size_t(r));
+        }
+        return got;
+    };
+    EXPECT_EQ(readN(20), "text-framefrag1frag2");  // the ping was answered, not passed on
+
+    std::string payload(70000, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = char(i * 31);
+    ASSERT_EQ(::send(local, payload.data(), payload.size(), 0), ssize_t(payload.size()));
+    EXPECT_EQ(readN(payload.size()), payload);
+    sockClose(local);  // the relay sends a close frame
+
+    std::string report;
+    while (std::fgets(line, sizeof line, node)) report += line;
+    EXPECT_EQ(::pclose(node), 0) << report;
+    EXPECT_NE(report.find("upgrade Parlenza/2.0"), std::string::npos) << report;
+    EXPECT_NE(report.find("pong hello-ping"), std::string::npos) << report;
+    EXPECT_NE(report.find("binary"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" text"), std::string::npos) << report;
+    EXPECT_NE(report.find("close 1005"), std::string::npos) << report;
+}
+
+TEST_F(NetTest, RelayEndsOnAFrameAboveSixtyFourMebibytes) {
+    FakeTlsServer web;
+    ASSERT_TRUE(web.start(FakeTlsServer::Mode::Tls, [](SSL* ssl) {
+        answerHttp(ssl, "HTTP/1.1 101 Switching Protocols\r\n\r\n");
+        const unsigned char ok[] = {0x82, 0x02, 'o', 'k'};
+        const unsigned char huge[] = {0x82, 0x7F, 0, 0, 0, 0, 0x04, 0, 0, 0x01};
+        SSL_write(ssl, ok, sizeof ok);
+        SSL_write(ssl, huge, sizeof huge);
+        char c;
+        SSL_read(ssl, &c, 1);  // until the relay goes
+    }));
+    auto t = timing();
+    t.webPort = web.port;
+    setTiming(t);
+    Net::setServer("127.0.0.1", 1);
+    std::string error;
+    SockT local = Net::wsBridge(error);
+    ASSERT_NE(local, kBadSock) << error;
+    timeval tv{10, 0};
+    ::setsockopt(local, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[16];
+    ASSERT_EQ(::recv(local, buf, sizeof buf, 0), 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+    EXPECT_EQ(::recv(local, buf, sizeof buf, 0), 0);  // the relay ended and closed its end
+    sockClose(local);
 }
 
 }  // namespace
