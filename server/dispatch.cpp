@@ -2,6 +2,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "server/accounts/handlers.h"
 #include "server/server.h"
 
 namespace {
@@ -10,16 +11,27 @@ using Handler = void (*)(Server&, Conn&, const Pkt&);
 
 void onPing(Server& s, Conn& c, const Pkt&) { sendPkt(s, c, Pkt("pong")); }
 
-void onHello(Server& s, Conn& c, const Pkt&) {
-    Pkt ok("hello_ok");
-    ok.set("mail", "1").set("gifs", "0");
-    sendPkt(s, c, ok);
-}
-
 const std::unordered_map<std::string_view, Handler>& handlers() {
     static const std::unordered_map<std::string_view, Handler> table = {
         {"ping", onPing},
         {"hello", onHello},
+        {"resume", onResume},
+        {"captcha_new", onCaptchaNew},
+        {"register", onRegister},
+        {"username_check", onUsernameCheck},
+        {"verify_email", onVerifyEmail},
+        {"resend_code", onResendCode},
+        {"login", onLogin},
+        {"login2fa", onLogin2fa},
+        {"pw_reset_begin", onPwResetBegin},
+        {"pw_reset", onPwReset},
+        {"logout", onLogout},
+        {"change_password", onChangePassword},
+        {"change_email", onChangeEmail},
+        {"change_email_confirm", onChangeEmailConfirm},
+        {"totp_begin", onTotpBegin},
+        {"totp_enable", onTotpEnable},
+        {"totp_disable", onTotpDisable},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "server/accounts/handlers.h"
 #include "server/http_upgrade.h"
 #include "server/log.h"
 #include "server/server.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     int sigfd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
 
-    if (!ensureDataDir(s.opt.dataDir, error) || !loadOrCreateIdentity(s.opt.dataDir, s.identity, error)) {
+    if (!ensureDataDir(s.opt.dataDir, error) || !loadOrCreateIdentity(s.opt.dataDir, s.identity, error) ||
+        !startAccounts(s, error)) {
         std::fprintf(stderr, "parlenza-server: %s\n", error.c_str());
         return 1;
     }
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     s.loop.run(1000, [&] { tickConns(s); });
 
     closeAll(s);
+    stopAccounts(s);
     s.loop.remove(sigfd);
     ::close(sigfd);
     SSL_CTX_free(s.ctx13);

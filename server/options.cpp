@@ -15,7 +15,8 @@ bool parseInt(const std::string& s, int lo, int hi, int& out) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: parlenza-server [options]\n"
+    static const std::string text = std::string(
+           "usage: parlenza-server [options]\n"
            "  --data DIR           data folder (default ./parlenza-data)\n"
            "  --bind ADDR          address to listen on (default 0.0.0.0)\n"
            "  --port N             packet port, TLS 1.3 (default 47555; 0 picks a free port)\n"
@@ -23,7 +24,8 @@ const char* usageText() {
            "                       port's number, or \"same\", shares that port; \"any\" picks\n"
            "                       a free port)\n"
            "  --idle-timeout S     close connections silent for S seconds (default 90)\n"
-           "  --help               show this text\n";
+           "  --help               show this text\n") + accountUsageText();
+    return text.c_str();
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std::string& error) {
@@ -37,7 +39,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         }
         if (name == "--help" || name == "-h") return ParseResult::Help;
         const bool known = name == "--data" || name == "--bind" || name == "--port" ||
-                           name == "--ws-port" || name == "--idle-timeout";
+                           name == "--ws-port" || name == "--idle-timeout" || isAccountOption(name);
         if (!known) {
             error = "unknown argument: " + args[i];
             return ParseResult::Error;
@@ -57,6 +59,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         else if (name == "--ws-port" && value == "same") opt.wsPort = kWsPortSame;
         else if (name == "--ws-port") ok = parseInt(value, 0, 65535, opt.wsPort);
         else if (name == "--idle-timeout") ok = parseInt(value, 1, 86400, opt.idleTimeout);
+        else ok = parseAccountOption(name, value, opt.acct);
         if (!ok) {
             error = "bad value for " + name + ": " + value;
             return ParseResult::Error;

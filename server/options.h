@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "server/accounts/account_options.h"
+
 constexpr int kWsPortAny = -1;   // "--ws-port any": a free port (tests)
 constexpr int kWsPortSame = -2;  // "--ws-port same": share the packet port
 
@@ -13,6 +15,7 @@ struct Options {
     int port = 47555;        // 0 picks a free port (tests)
     int wsPort = 443;        // 0 turns the web route off; or kWsPortAny, kWsPortSame
     int idleTimeout = 90;    // seconds without any received byte before a connection is closed
+    AccountOptions acct;
 };
 
 // The web route shares the packet port's listener.

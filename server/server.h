@@ -10,6 +10,7 @@
 
 #include "net/frame.h"
 #include "net/pkt.h"
+#include "server/accounts/state.h"
 #include "server/identity.h"
 #include "server/loop.h"
 #include "server/options.h"
@@ -50,6 +51,7 @@ struct Conn {
     bool closing = false;         // flush what is queued, then close
     bool readPaused = false;
     uint32_t mask = 0;            // events registered with the loop
+    ConnAuth auth;                // who is signed in on this connection
 
     size_t pending() const { return out.size() - outOff; }
 };
@@ -76,6 +78,7 @@ struct Server {
     bool acceptPaused = false;
     uint64_t nextId = 1;
     std::unordered_map<int, std::unique_ptr<Conn>> conns;  // by socket
+    Accounts accounts;
 };
 
 // Opens a listening socket on `port` (0 picks a free one) for `entry` and adds it to
