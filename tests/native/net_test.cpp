@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -301,6 +302,42 @@ TEST_F(NetTest, BackOffDoublesToItsCapAndTryAgainResetsIt) {
     EXPECT_LT(a[2] - pressed, 300ms);  // at once
     EXPECT_GE(a[3] - a[2], 800ms);     // and the delay starts over
     EXPECT_LT(a[3] - a[2], 1400ms);
+}
+
+TEST_F(NetTest, AConnectionThatLivedLongStartsTheBackOffOver) {
+    // Three connections that drop at once raise the delay to 800 ms; the fourth lives longer
+    // than the reset threshold, so the wait after it is the first delay again.
+    std::atomic<int> served{0};
+    FakeTlsServer flaky;
+    ASSERT_TRUE(flaky.start(FakeTlsServer::Mode::Tls, [&](SSL*) {
+        if (++served > 3) std::this_thread::sleep_for(600ms);
+    }, TLS1_3_VERSION));
+    pin("127.0.0.1", flaky.port, flaky.fingerprint);
+    auto t = timing();
+    t.backoffStartMs = 100;
+    t.backoffMaxMs = 5000;
+    t.liveResetMs = 300;
+    setTiming(t);
+    Net::setServer("127.0.0.1", flaky.port);
+    Net::start();
+    ASSERT_TRUE(waitFor([&] { return attempts().size() >= 5; }));
+    Clock::time_point fourthEnded{};
+    {
+        std::lock_guard lk(m);
+        int connecting = 0;
+        for (auto& p : posts) {
+            if (p.msg != WM_NET_STATE) continue;
+            if (p.state == Connecting) ++connecting;
+            if (connecting == 4 && p.state == Offline) {
+                fourthEnded = p.at;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(fourthEnded, Clock::time_point{});
+    const auto wait = attempts()[4] - fourthEnded;
+    EXPECT_GE(wait, 100ms);
+    EXPECT_LT(wait, 600ms);  // 800 ms had the delay not started over
 }
 
 TEST_F(NetTest, ServerFrameWithLengthZeroEndsTheConnection) {
