@@ -1,0 +1,78 @@
+// Shared by the Windows tests: the server the fixture started, free ports, and a hidden
+// window whose posted messages a test pumps.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+struct FixtureServer {
+    std::string dir;  // the fixture folder (Z:...), holding server.out and data/
+    int port = 0, webPort = 0;
+    std::string fingerprint;
+
+    bool read(const std::string& folder) {
+        dir = folder;
+        std::ifstream f(dir + "/server.out");
+        std::string line;
+        while (std::getline(f, line)) {
+            auto portOf = [&] { return std::atoi(line.c_str() + line.rfind(':', line.find(" (")) + 1); };
+            if (line.rfind("fingerprint ", 0) == 0) fingerprint = line.substr(12);
+            else if (line.find("(packets") != std::string::npos) port = portOf();
+            else if (line.find("(web route") != std::string::npos) webPort = portOf();
+        }
+        return port > 0 && !fingerprint.empty();
+    }
+};
+
+inline FixtureServer gServer;
+
+inline int closedPort() {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::closesocket(s);
+    return ntohs(a.sin_port);
+}
+
+// A message-only window; pumpUntil hands each posted message to `onMessage`.
+struct MessageWindow {
+    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ~MessageWindow() { DestroyWindow(hwnd); }
+
+    bool pumpUntil(const std::function<bool()>& done, const std::function<void(UINT)>& onMessage, int timeoutMs = 15000) {
+        const ULONGLONG end = GetTickCount64() + ULONGLONG(timeoutMs);
+        for (;;) {
+            MSG m;
+            while (PeekMessageW(&m, hwnd, 0, 0, PM_REMOVE)) onMessage(m.message);
+            if (done()) return true;
+            const ULONGLONG now = GetTickCount64();
+            if (now >= end) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<ULONGLONG>(end - now, 100)), QS_POSTMESSAGE);
+        }
+    }
+};
+
+// A fresh %APPDATA% for one test, removed afterwards.
+struct TempAppData {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("pz-" + std::to_string(GetTickCount64()) +
+                                                                           "-" + std::to_string(GetCurrentProcessId()));
+    TempAppData() {
+        std::filesystem::create_directories(path / "Parlenza");
+        _wputenv_s(L"APPDATA", path.c_str());
+    }
+    ~TempAppData() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path file(const char* name) const { return path / "Parlenza" / name; }
+};
