@@ -1,12 +1,8 @@
 #include "server/accounts/validate.h"
 
-namespace {
+#include "session/password_strength.h"
 
-// Widely used weak passwords, and the product's own name.
-constexpr const char* kCommonWords[] = {
-    "password", "123456",   "qwerty",   "111111",  "abc123", "letmein", "welcome",  "iloveyou",
-    "monkey",   "dragon",   "sunshine", "football", "princess", "admin", "passw0rd", "parlenza",
-};
+namespace {
 
 bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -53,21 +49,8 @@ bool validPhone(std::string_view phone) {
 
 std::string passwordProblem(std::string_view password, std::string_view username, std::string_view email) {
     if (password.size() > kMaxPasswordBytes) return "That password is too long.";
-    bool lower = false, upper = false, digit = false, other = false;
-    for (char c : password) {
-        if (c >= 'a' && c <= 'z') lower = true;
-        else if (c >= 'A' && c <= 'Z') upper = true;
-        else if (c >= '0' && c <= '9') digit = true;
-        else other = true;
-    }
-    const int classes = int(lower) + int(upper) + int(digit) + int(other);
-    const std::string p = asciiLower(password);
-    bool common = false;
-    for (const char* w : kCommonWords) common = common || p.find(w) != std::string::npos;
-    const std::string u = asciiLower(username);
-    if (u.size() > 2 && p.find(u) != std::string::npos) common = true;
-    const std::string local = asciiLower(email.substr(0, email.find('@')));
-    if (local.size() >= 3 && p.find(local) != std::string::npos) common = true;
-    if (password.size() < 8 || classes < 3 || common) return "Choose a stronger password (see the checklist).";
+    // The very check the client's checklist shows, so the two never disagree.
+    const PasswordCheck r = passwordStrength(password, username, email);
+    if (!r.longEnough || !r.threeClasses || !r.notCommon) return "Choose a stronger password (see the checklist).";
     return {};
 }
