@@ -2,17 +2,13 @@
 
 #include <charconv>
 
-namespace {
-
-bool parseInt(const std::string& s, int lo, int hi, int& out) {
+bool parseIntOption(const std::string& s, int lo, int hi, int& out) {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
     out = v;
     return true;
 }
-
-}  // namespace
 
 const char* usageText() {
     static const std::string text = std::string(
@@ -54,11 +50,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         bool ok = true;
         if (name == "--data") ok = !value.empty(), opt.dataDir = value;
         else if (name == "--bind") ok = !value.empty(), opt.bind = value;
-        else if (name == "--port") ok = parseInt(value, 0, 65535, opt.port);
+        else if (name == "--port") ok = parseIntOption(value, 0, 65535, opt.port);
         else if (name == "--ws-port" && value == "any") opt.wsPort = kWsPortAny;
         else if (name == "--ws-port" && value == "same") opt.wsPort = kWsPortSame;
-        else if (name == "--ws-port") ok = parseInt(value, 0, 65535, opt.wsPort);
-        else if (name == "--idle-timeout") ok = parseInt(value, 1, 86400, opt.idleTimeout);
+        else if (name == "--ws-port") ok = parseIntOption(value, 0, 65535, opt.wsPort);
+        else if (name == "--idle-timeout") ok = parseIntOption(value, 1, 86400, opt.idleTimeout);
         else ok = parseAccountOption(name, value, opt.acct);
         if (!ok) {
             error = "bad value for " + name + ": " + value;

@@ -29,3 +29,6 @@ enum class ParseResult { Run, Help, Error };
 ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std::string& error);
 
 const char* usageText();
+
+// Whole text as a decimal int within lo..hi; false otherwise.
+bool parseIntOption(const std::string& text, int lo, int hi, int& out);

@@ -1,17 +1,10 @@
 #include "server/accounts/account_options.h"
+#include "server/options.h"
 
 #include <cctype>
 #include <charconv>
 
 namespace {
-
-bool parseInt(const std::string& s, int lo, int hi, int& out) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 bool parseSwitch(const std::string& s, bool& out) {
     if (s == "on" || s == "1") return out = true, true;
@@ -47,7 +40,7 @@ bool isAccountOption(const std::string& name) {
 
 bool parseAccountOption(const std::string& name, const std::string& value, AccountOptions& o) {
     for (const IntOption& i : kInts)
-        if (name == i.name) return parseInt(value, i.lo, i.hi, o.*i.field);
+        if (name == i.name) return parseIntOption(value, i.lo, i.hi, o.*i.field);
     if (name == "--captcha") return parseSwitch(value, o.captcha);
     if (name == "--gifs") return parseSwitch(value, o.gifs);
     if (name == "--gifp") return value.size() <= 32 && (o.gifp = value, true);

@@ -150,19 +150,4 @@ TEST_F(AuthWinTest, WithoutKeepSignedInARestartLandsOnSignIn) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2 || !gServer.read(argv[1])) {
-        std::fprintf(stderr, "usage: win_auth_tests FIXTURE_DIR (the server fixture's folder)\n");
-        return 2;
-    }
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
-    int rc = RUN_ALL_TESTS();
-    Gdiplus::GdiplusShutdown(gdiplusToken);
-    WSACleanup();
-    return rc;
-}
+int main(int argc, char** argv) { return runFixtureTests(argc, argv); }

@@ -97,15 +97,4 @@ TEST_F(NetWinTest, WebRouteCarriesThePacketStream) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2 || !gServer.read(argv[1])) {
-        std::fprintf(stderr, "usage: win_net_tests FIXTURE_DIR (the server fixture's folder)\n");
-        return 2;
-    }
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    int rc = RUN_ALL_TESTS();
-    WSACleanup();
-    return rc;
-}
+int main(int argc, char** argv) { return runFixtureTests(argc, argv); }

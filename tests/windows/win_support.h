@@ -4,8 +4,12 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,3 +80,22 @@ struct TempAppData {
     }
     std::filesystem::path file(const char* name) const { return path / "Parlenza" / name; }
 };
+
+// main() of a Windows test that talks to the fixture server: Winsock and GDI+ up, the fixture
+// folder from the command line.
+inline int runFixtureTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2 || !gServer.read(argv[1])) {
+        std::fprintf(stderr, "usage: %s FIXTURE_DIR (the server fixture's folder)\n", argv[0]);
+        return 2;
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    const int rc = RUN_ALL_TESTS();
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    WSACleanup();
+    return rc;
+}
