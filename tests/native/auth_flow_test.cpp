@@ -269,6 +269,48 @@ TEST_F(AuthFlowTest, PasswordResetThenSignInWithTheNewPassword) {
     ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
 }
 
+TEST_F(AuthFlowTest, VerificationCodeRules) {
+    ASSERT_TRUE(waitStep(AuthStep::SignIn));
+    setAuthStep(AuthStep::Register);
+    setSlotText(SlotRegEmail, "tarn@example.org");
+    setSlotText(SlotRegUsername, "tarn");
+    setSlotText(SlotRegPassword, "Correct-Horse-42");
+    setSlotText(SlotRegConfirm, "Correct-Horse-42");
+    setSlotText(SlotCaptcha, "abcd");
+    submitRegister(true, true);
+    ASSERT_TRUE(waitStep(AuthStep::VerifyEmail)) << authError;
+
+    resendCode();
+    ASSERT_TRUE(pump([&] { return authInfo == "We sent a new code to tarn@example.org."; })) << authInfo;
+    // A wrong code keeps the step and shows the server's words; the code field is the user's.
+    setSlotText(SlotVerifyCode, "000000");
+    submitVerifyEmail();
+    ASSERT_TRUE(pump([&] { return !authBusy; }));
+    EXPECT_EQ(authStep, AuthStep::VerifyEmail);
+    EXPECT_EQ(authError, lastError("verify_email"));
+    EXPECT_EQ(authInfo, "");
+    // A ticket the server no longer knows sends the user back to sign in, message kept.
+    authTicket = "stale";
+    submitVerifyEmail();
+    ASSERT_TRUE(waitStep(AuthStep::SignIn));
+    EXPECT_NE(authError.find("Sign in again"), std::string::npos) << authError;
+    EXPECT_EQ(authError, lastError("verify_email"));
+}
+
+TEST_F(AuthFlowTest, AReconnectionWhileSignedInKeepsTheMainInterface) {
+    registerAndVerify("creek");
+    const size_t readies = countOf("ready");
+    std::vector<AuthStep> steps;
+    Net::stop();  // the connection drops; the program (and its memory) stays
+    Net::start();
+    ASSERT_TRUE(pump([&] {
+        steps.push_back(authStep);
+        return countOf("ready") == readies + 1;
+    }));
+    for (AuthStep s : steps) EXPECT_EQ(s, AuthStep::SignedIn);
+    EXPECT_EQ(ownAccount.name, "creek");
+}
+
 TEST_F(AuthFlowTest, LocalChecksSendNothing) {
     ASSERT_TRUE(waitStep(AuthStep::SignIn));
     struct Case { const char* id; const char* password; const char* captcha; const char* error; };
