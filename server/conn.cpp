@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <openssl/ssl.h>
 
+#include "server/community/fanout.h"
+#include "server/community/large_packet.h"
 #include "server/log.h"
 #include "server/server.h"
 
@@ -275,7 +277,14 @@ bool startListening(Server& s, int portNumber, Entry entry, std::string& error) 
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
     if (c.closing) return;
     if (droppable && c.pending() > kOutDropMark) return;
-    if (!sendStream(s, c, encodePkt(p))) return;
+    // Snapshots of big servers may hold more records than the client's own encoder writes.
+    const std::string frame = p.records.size() > kMaxRecords ? encodeLargePkt(p) : encodePkt(p);
+    if (frame.empty()) {
+        logLine("conn %llu: a \"%s\" packet too large for one frame was not sent", (unsigned long long)c.id,
+                p.type.c_str());
+        return;
+    }
+    if (!sendStream(s, c, frame)) return;
     if (c.pending() > kOutHardCap) {
         c.out.clear();
         c.outOff = 0;
@@ -297,6 +306,7 @@ void closeConn(Server& s, Conn& c, const char* reason) {
         c.tls->shutdown(c.out);
     }
     c.closing = true;
+    noteConnectionChange(s, c.auth.uid);
     c.closeBy = Clock::now() + std::chrono::seconds(5);
     updateMask(s, c);
 }
@@ -310,6 +320,7 @@ void tickConns(Server& s) {
         if (c->closing && (c->pending() == 0 || now >= c->closeBy)) done.push_back(fd);
     }
     for (int fd : done) destroy(s, *s.conns[fd]);
+    flushPresence(s);
     if (s.acceptPaused) {
         s.acceptPaused = false;
         for (const Listener& l : s.listeners) s.loop.modify(l.fd, EPOLLIN);

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "server/accounts/handlers.h"
+#include "server/community/fanout.h"
+#include "server/community/handlers.h"
 #include "server/server.h"
 
 namespace {
@@ -32,6 +34,47 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"totp_begin", onTotpBegin},
         {"totp_enable", onTotpEnable},
         {"totp_disable", onTotpDisable},
+        {"guild_create", onGuildCreate},
+        {"guild_join", onGuildJoin},
+        {"guild_update", onGuildUpdate},
+        {"guild_welcome", onGuildWelcome},
+        {"guild_badge", onGuildBadge},
+        {"guild_official", onGuildOfficial},
+        {"guild_leave", onGuildLeave},
+        {"guild_delete", onGuildDelete},
+        {"transfer", onTransfer},
+        {"channel_create", onChannelCreate},
+        {"channel_update", onChannelUpdate},
+        {"channel_move", onChannelMove},
+        {"channel_order", onChannelOrder},
+        {"channel_delete", onChannelDelete},
+        {"role_create", onRoleCreate},
+        {"role_update", onRoleUpdate},
+        {"role_move", onRoleMove},
+        {"role_order", onRoleOrder},
+        {"role_delete", onRoleDelete},
+        {"member_roles", onMemberRoles},
+        {"kick", onKick},
+        {"ban", onBan},
+        {"unban", onUnban},
+        {"invite_create", onInviteCreate},
+        {"invite_revoke", onInviteRevoke},
+        {"invites_list", onInvitesList},
+        {"invites_get", onInvitesList},
+        {"bans_list", onBansList},
+        {"friend_add", onFriendAdd},
+        {"friend_accept", onFriendAccept},
+        {"friend_remove", onFriendRemove},
+        {"block", onBlock},
+        {"dm_open", onDmOpen},
+        {"profile_get", onProfileGet},
+        {"profile", onProfile},
+        {"set_avatar", onSetAvatar},
+        {"set_banner_img", onSetBannerImg},
+        {"badges_set", onBadgesSet},
+        {"presence", onPresence},
+        {"export", onExport},
+        {"delete_account", onDeleteAccount},
     };
     return table;
 }
@@ -42,6 +85,7 @@ void handlePacket(Server& s, Conn& c, const Pkt& p) {
     auto it = handlers().find(p.type);
     if (it != handlers().end()) {
         it->second(s, c, p);
+        flushPresence(s);
         return;
     }
     Pkt err("error");

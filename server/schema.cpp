@@ -60,6 +60,111 @@ CREATE TABLE recovery_codes (
     PRIMARY KEY (uid, code_hash)
 );
 )sql",
+        // 2: servers, their channels, roles and members; bans and invites; friends and blocks;
+        // direct-message channels; read marks.
+        R"sql(
+CREATE TABLE guilds (
+    id         INTEGER PRIMARY KEY,
+    name       TEXT NOT NULL,
+    owner      INTEGER NOT NULL REFERENCES users(id),  -- handed on before an owner's account goes
+    descr      TEXT NOT NULL DEFAULT '',
+    icon       TEXT NOT NULL DEFAULT '',  -- file id, empty for none
+    badge      INTEGER NOT NULL DEFAULT 0,
+    official   INTEGER NOT NULL DEFAULT 0,  -- every account joins it
+    auto_roles TEXT NOT NULL DEFAULT '',  -- role ids given on join, comma-separated
+    join_on    INTEGER NOT NULL DEFAULT 0,
+    join_cid   INTEGER NOT NULL DEFAULT 0,
+    join_msg   TEXT NOT NULL DEFAULT '',
+    leave_on   INTEGER NOT NULL DEFAULT 0,
+    leave_cid  INTEGER NOT NULL DEFAULT 0,
+    leave_msg  TEXT NOT NULL DEFAULT '',
+    created    INTEGER NOT NULL  -- Unix seconds
+);
+CREATE TABLE roles (
+    id         INTEGER PRIMARY KEY,
+    gid        INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    name       TEXT NOT NULL,
+    color      INTEGER NOT NULL DEFAULT 0,
+    perms      INTEGER NOT NULL DEFAULT 0,
+    pos        INTEGER NOT NULL DEFAULT 0,  -- higher ranks higher; the default role is 0
+    hoist      INTEGER NOT NULL DEFAULT 0,
+    is_default INTEGER NOT NULL DEFAULT 0,
+    icon       INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX roles_gid ON roles(gid);
+CREATE TABLE channels (
+    id       INTEGER PRIMARY KEY,
+    gid      INTEGER REFERENCES guilds(id) ON DELETE CASCADE,  -- NULL for direct messages
+    name     TEXT NOT NULL DEFAULT '',
+    type     TEXT NOT NULL,  -- 'text', 'voice', 'category' or 'dm'
+    topic    TEXT NOT NULL DEFAULT '',
+    slow     INTEGER NOT NULL DEFAULT 0,
+    parent   INTEGER NOT NULL DEFAULT 0,
+    pos      INTEGER NOT NULL DEFAULT 0,
+    priv     INTEGER NOT NULL DEFAULT 0,
+    ro       INTEGER NOT NULL DEFAULT 0,
+    last_mid INTEGER NOT NULL DEFAULT 0  -- newest message id
+);
+CREATE INDEX channels_gid ON channels(gid);
+CREATE TABLE channel_roles (
+    cid INTEGER NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+    rid INTEGER NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+    PRIMARY KEY (cid, rid)
+);
+CREATE INDEX channel_roles_rid ON channel_roles(rid);
+CREATE TABLE members (
+    gid    INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    uid    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    joined INTEGER NOT NULL,
+    PRIMARY KEY (gid, uid)
+);
+CREATE INDEX members_uid ON members(uid);
+CREATE TABLE member_roles (
+    gid INTEGER NOT NULL,
+    uid INTEGER NOT NULL,
+    rid INTEGER NOT NULL REFERENCES roles(id) ON DELETE CASCADE,
+    PRIMARY KEY (gid, uid, rid),
+    FOREIGN KEY (gid, uid) REFERENCES members(gid, uid) ON DELETE CASCADE
+);
+CREATE INDEX member_roles_rid ON member_roles(rid);
+CREATE TABLE bans (
+    gid     INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    uid     INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    reason  TEXT NOT NULL DEFAULT '',
+    by_uid  INTEGER NOT NULL,
+    created INTEGER NOT NULL,
+    PRIMARY KEY (gid, uid)
+);
+CREATE TABLE invites (
+    code    TEXT PRIMARY KEY,
+    gid     INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    creator INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    uses    INTEGER NOT NULL DEFAULT 0,
+    expires INTEGER NOT NULL  -- Unix seconds
+);
+CREATE INDEX invites_gid ON invites(gid);
+CREATE TABLE relations (
+    uid   INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    other INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    state TEXT NOT NULL,  -- as uid sees it: 'friend', 'incoming', 'outgoing' or 'blocked'
+    PRIMARY KEY (uid, other)
+);
+CREATE INDEX relations_other ON relations(other);
+CREATE TABLE dms (
+    cid INTEGER PRIMARY KEY REFERENCES channels(id) ON DELETE CASCADE,
+    ua  INTEGER NOT NULL,  -- the smaller user id; no foreign key, so the peer of a deleted
+    ub  INTEGER NOT NULL,  -- account keeps the conversation
+    UNIQUE (ua, ub)
+);
+CREATE INDEX dms_ub ON dms(ub);
+CREATE TABLE read_marks (
+    uid INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    cid INTEGER NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+    mid INTEGER NOT NULL,
+    PRIMARY KEY (uid, cid)
+);
+CREATE INDEX read_marks_cid ON read_marks(cid);
+)sql",
     };
     return steps;
 }

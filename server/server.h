@@ -11,6 +11,7 @@
 #include "net/frame.h"
 #include "net/pkt.h"
 #include "server/accounts/state.h"
+#include "server/community/state.h"
 #include "server/identity.h"
 #include "server/loop.h"
 #include "server/options.h"
@@ -79,6 +80,7 @@ struct Server {
     uint64_t nextId = 1;
     std::unordered_map<int, std::unique_ptr<Conn>> conns;  // by socket
     Accounts accounts;
+    Community community;
 };
 
 // Opens a listening socket on `port` (0 picks a free one) for `entry` and adds it to

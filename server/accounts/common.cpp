@@ -7,28 +7,11 @@
 #include "server/totp.h"
 #include "server/accounts/codes.h"
 #include "server/accounts/tokens.h"
+#include "server/community/fanout.h"
+#include "server/community/ready.h"
 #include "server/secrets.h"
 
 namespace {
-
-Pkt::Record ownUserRecord(const User& u) {
-    Pkt::Record r;
-    r["k"] = "u";
-    r["uid"] = std::to_string(u.id);
-    r["name"] = u.name;
-    r["display"] = u.display;
-    r["status"] = u.status;
-    r["custom"] = u.custom;
-    r["avatar"] = u.avatar;
-    r["act"] = "";
-    r["bimg"] = u.bannerImage;
-    r["badges"] = std::to_string(u.earned & ~u.hiddenBadges);
-    if (u.bannerColor) r["bcol"] = std::to_string(*u.bannerColor);
-    r["earned"] = std::to_string(u.earned);
-    r["bh"] = std::to_string(u.hiddenBadges);
-    r["founder"] = u.founder ? "1" : "0";
-    return r;
-}
 
 void runJob(Server& s, Conn& c, std::string_view ctx, HashJob job, PasswordDone then) {
     if (c.auth.busy) {
@@ -76,9 +59,8 @@ void sendSignedIn(Server& s, Conn& c, const User& u, const std::string& token) {
     ok.set("custom", u.custom).set("bio", u.bio).set("pronouns", u.pronouns);
     ok.set("banner", u.banner).set("created", u.created).set("token", token);
     sendPkt(s, c, ok);
-    Pkt ready("ready");
-    ready.records.push_back(ownUserRecord(u));
-    sendPkt(s, c, ready);
+    sendPkt(s, c, readyPacket(s, u));
+    noteConnectionChange(s, u.id);
 }
 
 void signIn(Server& s, Conn& c, const User& u, std::string_view ctx) {
@@ -88,6 +70,7 @@ void signIn(Server& s, Conn& c, const User& u, std::string_view ctx) {
         sendError(s, c, ctx, "Signing in failed on the server. Please retry in a moment.");
         return;
     }
+    noteConnectionChange(s, c.auth.uid);  // a different account may have been signed in here
     c.auth.uid = u.id;
     c.auth.sessionId = sid;
     logLine("conn %llu signed in as user %lld", (unsigned long long)c.id, (long long)u.id);
@@ -108,6 +91,7 @@ void signOutConnections(Server& s, int64_t uid, const Conn* except) {
         conn->auth.uid = 0;
         conn->auth.sessionId = 0;
         sendPkt(s, *conn, Pkt("logged_out"));
+        noteConnectionChange(s, uid);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "server/accounts/common.h"
 #include "server/accounts/handlers.h"
 #include "server/accounts/tokens.h"
+#include "server/community/fanout.h"
 
 void onHello(Server& s, Conn& c, const Pkt&) {
     const AccountOptions& o = s.opt.acct;
@@ -17,6 +18,7 @@ void onResume(Server& s, Conn& c, const Pkt& p) {
         sendError(s, c, "resume", "Your session has ended. Please sign in.");
         return;
     }
+    noteConnectionChange(s, c.auth.uid);  // a different account may have been signed in here
     c.auth.uid = user->id;
     c.auth.sessionId = session->id;
     sendSignedIn(s, c, *user, "");

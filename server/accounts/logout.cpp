@@ -2,6 +2,7 @@
 #include "server/accounts/common.h"
 #include "server/accounts/handlers.h"
 #include "server/accounts/tokens.h"
+#include "server/community/fanout.h"
 
 // No answer: the client has already signed out locally.
 void onLogout(Server& s, Conn& c, const Pkt& p) {
@@ -12,6 +13,7 @@ void onLogout(Server& s, Conn& c, const Pkt& p) {
     } else {
         deleteSession(s.accounts.db, c.auth.sessionId);
     }
+    noteConnectionChange(s, c.auth.uid);
     c.auth.uid = 0;
     c.auth.sessionId = 0;
 }

@@ -5,6 +5,7 @@
 #include "server/accounts/mails.h"
 #include "server/accounts/tokens.h"
 #include "server/accounts/validate.h"
+#include "server/community/official.h"
 #include "server/log.h"
 
 namespace {
@@ -35,6 +36,7 @@ void finishRegister(Server& s, Conn* c, const std::string& name, const std::stri
     case NewUserResult::Failed: if (c) sendError(s, *c, "register", "Registration failed on the server. Please retry later."); return;
     }
     logLine("account %lld registered", (long long)uid);
+    joinOfficialGuilds(s, uid);
     rateOk(s.accounts.limits.mailByAccount, "uid:" + std::to_string(uid));
     mailVerifyCode(s, uid, name, email);
     if (!c) return;
