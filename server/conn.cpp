@@ -30,7 +30,9 @@ std::string addrText(const sockaddr_storage& ss) {
     auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
     ::inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
     port = ntohs(a->sin6_port);
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    std::string text = "[";  // built by appending: GCC 12 warns falsely on "[" + std::string
+    text.append(host).append("]:").append(std::to_string(port));
+    return text;
 }
 
 void updateMask(Server& s, Conn& c) {

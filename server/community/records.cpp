@@ -7,28 +7,23 @@ namespace {
 std::string num(int64_t v) { return std::to_string(v); }
 const char* flag(bool b) { return b ? "1" : "0"; }
 
-void commonUserFields(Pkt::Record& r, const User& u) {
-    r["k"] = "u";
-    r["uid"] = num(u.id);
-    r["name"] = u.name;
-    r["display"] = u.display;
-    r["avatar"] = u.avatar;
-    r["act"] = "";
-    r["bimg"] = u.bannerImage;
-    r["badges"] = num(u.earned & ~u.hiddenBadges);
-    if (u.bannerColor) r["bcol"] = num(*u.bannerColor);  // absent means no custom colour
+Pkt::Record commonUserFields(const User& u) {
+    Pkt::Record r = {{"k", "u"},          {"uid", num(u.id)},      {"name", u.name},
+                     {"display", u.display}, {"avatar", u.avatar}, {"act", ""},
+                     {"bimg", u.bannerImage}, {"badges", num(u.earned & ~u.hiddenBadges)}};
+    if (u.bannerColor) r.emplace("bcol", num(*u.bannerColor));  // absent means no custom colour
+    return r;
 }
 
 }  // namespace
 
 Pkt::Record ownUserRecord(const User& u) {
-    Pkt::Record r;
-    commonUserFields(r, u);
-    r["status"] = u.status;
-    r["custom"] = u.custom;
-    r["earned"] = num(u.earned);
-    r["bh"] = num(u.hiddenBadges);
-    r["founder"] = flag(u.founder);
+    Pkt::Record r = commonUserFields(u);
+    r.emplace("status", u.status);
+    r.emplace("custom", u.custom);
+    r.emplace("earned", num(u.earned));
+    r.emplace("bh", num(u.hiddenBadges));
+    r.emplace("founder", flag(u.founder));
     return r;
 }
 
@@ -37,10 +32,10 @@ std::string shownStatus(const User& u, bool online) {
 }
 
 Pkt::Record userRecord(const User& u, bool online) {
-    Pkt::Record r;
-    commonUserFields(r, u);
-    r["status"] = shownStatus(u, online);
-    r["custom"] = r["status"] == "offline" ? "" : u.custom;
+    Pkt::Record r = commonUserFields(u);
+    const std::string status = shownStatus(u, online);
+    r.emplace("custom", status == "offline" ? std::string() : u.custom);
+    r.emplace("status", status);
     return r;
 }
 
