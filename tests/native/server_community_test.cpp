@@ -212,3 +212,42 @@ TEST_F(ServerCommunity, LeaveTransferAndDelete) {
     EXPECT_NE(findRec(deleted, "remove", "g", "gid", gid), nullptr);
     EXPECT_EQ(findRec(freshReady("bob"), "g", "gid", gid), nullptr);
 }
+
+TEST_F(ServerCommunity, WelcomeSettingsGiveAutoRolesOnJoin) {
+    Account ann = account("ann"), bob = account("bob");
+    const int64_t gid = createGuild(ann, "Guild");
+    const int64_t newbie = toInt(ok(ann, pkt("role_create", {{"gid", id(gid)}})).back().get("rid"));
+    const int64_t general = channelNamed(freshReady("ann"), "general");
+    auto saved = ok(ann, pkt("guild_welcome", {{"gid", id(gid)}, {"ar", id(newbie)}, {"jon", "1"}, {"jcid", id(general)},
+                                               {"jmsg", "Hi {user}"}, {"lon", "0"}, {"lcid", "0"}, {"lmsg", ""}}));
+    auto* g = findRec(saved, "sync", "g", "gid", gid);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(recordGet(*g, "ar"), id(newbie));
+    EXPECT_EQ(recordGet(*g, "jmsg"), "Hi {user}");
+    EXPECT_EQ(num(g, "jcid"), general);
+
+    join(bob, inviteCode(ann, gid));
+    EXPECT_EQ(recordGet(*findRec(freshReady("bob"), "m", "uid", bob.uid), "roles"), id(newbie));
+
+    // Deleting the join channel turns the join message off; deleting the role drops it.
+    ok(ann, pkt("channel_delete", {{"cid", id(general)}}));
+    ok(ann, pkt("role_delete", {{"rid", id(newbie)}}));
+    Pkt r = freshReady("ann");
+    EXPECT_EQ(num(findRec(r, "g", "gid", gid), "jcid"), 0);
+    EXPECT_EQ(recordGet(*findRec(r, "g", "gid", gid), "jon"), "0");
+    EXPECT_EQ(recordGet(*findRec(r, "g", "gid", gid), "ar"), "");
+    EXPECT_EQ(recordGet(*findRec(r, "m", "uid", bob.uid), "roles"), "");
+}
+
+// A snapshot with more records than the client's own encoder writes still arrives whole.
+TEST_F(ServerCommunity, ReadyBeyondAThousandRecords) {
+    Account ann = account("ann");
+    const int64_t gid = createGuild(ann, "Big");
+    dbExec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+           "INSERT INTO channels (gid, name, type, pos) SELECT " + id(gid) + ", 'room-' || i, 'text', i FROM n");
+    Pkt r = freshReady("ann");
+    int channels = 0;
+    for (const auto& rec : r.records) channels += recordGet(rec, "k") == "c" ? 1 : 0;
+    EXPECT_EQ(channels, 1202);
+    EXPECT_GT(channelNamed(r, "room-1200"), 0);
+}
