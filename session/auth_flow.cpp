@@ -4,6 +4,7 @@
 #include "net/net.h"
 #include "session/auth.h"
 #include "session/session_store.h"
+#include "state/client_state.h"
 #include "ui/slot_text.h"
 
 AuthStep authStep = AuthStep::Resuming;
@@ -18,7 +19,6 @@ std::string sessionToken;
 bool keepSignedIn = false;
 ServerInfo serverInfo;
 int phoneCountry = -1;
-OwnAccount ownAccount;
 std::string pendingEmail;
 AuthHooks authHooks;
 
@@ -61,7 +61,7 @@ void resetAuthState() {
     keepSignedIn = false;
     serverInfo = {};
     phoneCountry = -1;
-    ownAccount = {};
+    clientState.me = {};
     pendingEmail.clear();
     gGreetedConnection = 0;
     for (int i = 0; i < kSlotCount; ++i) clearSlot(i);
@@ -108,8 +108,10 @@ void onNetState() {
 void signOut(const std::string& message) {
     sessionToken.clear();
     saveSessionToken({}, Net::host(), Net::port());
+    clearState();
+    clientState.me = {};
+    clientState.currentGuild = clientState.currentChannel = 0;
     if (authHooks.clearClientState) authHooks.clearClientState();
-    ownAccount = {};
     clearSlot(SlotLoginPassword);
     setAuthStep(AuthStep::SignIn);
     if (!message.empty()) authError = message;

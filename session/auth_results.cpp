@@ -6,6 +6,7 @@
 #include "session/auth.h"
 #include "session/country_table.h"
 #include "session/session_store.h"
+#include "state/client_state.h"
 #include "ui/slot_text.h"
 
 namespace {
@@ -60,7 +61,7 @@ void onNeedTwoFactor(const Pkt& p) {
 }
 
 void onAuthOk(const Pkt& p) {
-    OwnAccount& a = ownAccount;
+    Me& a = clientState.me;
     a.uid = toInt(p.get("uid"));
     a.name = p.get("name");
     a.display = p.get("display");
@@ -121,7 +122,7 @@ bool onOk(const Pkt& p) {
     } else if (ctx == "change_password") {
         settingsMessage(p.get("msg"), true);
     } else if (ctx == "change_email") {
-        ownAccount.email = p.get("email");
+        clientState.me.email = p.get("email");
         pendingEmail.clear();
         settingsMessage(p.get("msg"), true);
     } else {
@@ -165,7 +166,7 @@ bool onError(const Pkt& p) {
 }
 
 void onTotpOn(const Pkt& p) {
-    ownAccount.totp = true;
+    clientState.me.totp = true;
     std::vector<std::string> codes;
     for (const auto& r : p.records)
         if (const std::string& c = recordGet(r, "code"); !c.empty()) codes.push_back(c);
@@ -190,7 +191,7 @@ bool handleAuthPacket(const Pkt& p) {
         if (authHooks.openTotpSetup) authHooks.openTotpSetup(p.get("secret"), p.get("uri"));
     } else if (t == "totp_on") onTotpOn(p);
     else if (t == "totp_off") {
-        ownAccount.totp = false;
+        clientState.me.totp = false;
         if (authHooks.totpTurnedOff) authHooks.totpTurnedOff();
     } else if (t == "logged_out") signOut("");
     else if (t == "account_deleted") signOut("Your account and its data were deleted.");

@@ -18,15 +18,6 @@ enum AuthSlot : int {
     SlotResetCode = 30, SlotResetPassword = 31, SlotResetConfirm = 32, SlotCaptcha = 34,
 };
 
-// The signed-in account, as "auth_ok" gives it.
-struct OwnAccount {
-    int64_t uid = 0;
-    std::string name, display, email, phone;
-    bool totp = false;
-    std::string status = "online", custom, bio, pronouns;
-    int64_t banner = 0, created = 0;
-};
-
 // What "hello_ok" announces about the server and about a newer client build.
 struct ServerInfo {
     bool mail = false, gifs = false;
@@ -56,14 +47,13 @@ extern std::string sessionToken;
 extern bool keepSignedIn;
 extern ServerInfo serverInfo;
 extern int phoneCountry;            // row of the country table, or -1
-extern OwnAccount ownAccount;
 extern std::string pendingEmail;    // new address of an e-mail change in progress
 
 // What the flow asks of the rest of the program. Parts that do not exist yet stay empty.
 struct AuthHooks {
     std::function<void()> repaint;
     std::function<void(int slot)> focusSlot;
-    std::function<void()> clearClientState;      // sign-out: entities, selection, modals, voice
+    std::function<void()> clearClientState;      // sign-out: modals, popups, voice, composer
     std::function<void(const std::string& text, bool success)> settingsMessage;
     std::function<void(const std::string& secret, const std::string& uri)> openTotpSetup;
     std::function<void(const std::vector<std::string>& codes)> openRecoveryCodes;

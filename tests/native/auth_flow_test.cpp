@@ -11,6 +11,7 @@
 #include "net/post.h"
 #include "session/auth.h"
 #include "session/session_store.h"
+#include "state/client_state.h"
 #include "tests/support/account_steps.h"
 #include "tests/support/fake_tls_server.h"
 #include "tests/support/server_process.h"
@@ -47,6 +48,7 @@ struct AuthFlowTest : ::testing::Test {
         Net::setTimingForTests(t);
         Net::setServer("127.0.0.1", server.port);
         resetAuthState();
+        clientState = {};
         saveSessionToken({}, "", 0);
         authHooks = {};
         authHooks.focusSlot = [this](int slot) { focused.push_back(slot); };
@@ -115,8 +117,8 @@ struct AuthFlowTest : ::testing::Test {
         setSlotText(SlotVerifyCode, code);
         submitVerifyEmail();
         ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
-        EXPECT_EQ(ownAccount.name, name);
-        EXPECT_GT(ownAccount.uid, 0);
+        EXPECT_EQ(clientState.me.name, name);
+        EXPECT_GT(clientState.me.uid, 0);
         EXPECT_FALSE(sessionToken.empty());
         EXPECT_EQ(slotText(SlotRegPassword), "");  // password fields are cleared
     }
@@ -150,7 +152,7 @@ TEST_F(AuthFlowTest, RegisterVerifySignOutAndSignInByNameAndEmail) {
         setSlotText(SlotCaptcha, "abcd");
         submitLogin();
         ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << id << ": " << authError;
-        EXPECT_EQ(ownAccount.name, "river");
+        EXPECT_EQ(clientState.me.name, "river");
         logout(false);
     }
 }
@@ -181,7 +183,7 @@ TEST_F(AuthFlowTest, ResumesOnANewConnectionAndDropsARejectedToken) {
     Net::start();
     ASSERT_TRUE(waitStep(AuthStep::Resuming));
     ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
-    EXPECT_EQ(ownAccount.name, "brook");
+    EXPECT_EQ(clientState.me.name, "brook");
 
     // The token belongs to this server: another address is not offered it.
     EXPECT_EQ(loadSessionToken("localhost", server.port), "");
@@ -218,7 +220,7 @@ TEST_F(AuthFlowTest, TwoFactorSignIn) {
     totpEnable(oathtoolCode(secret, std::time(nullptr)));
     ASSERT_TRUE(pump([&] { return !recovery.empty(); }));
     EXPECT_EQ(recovery.size(), 10u);
-    EXPECT_TRUE(ownAccount.totp);
+    EXPECT_TRUE(clientState.me.totp);
     logout(false);
 
     ASSERT_TRUE(pump([&] { return !captchaId.empty(); }));
@@ -308,7 +310,7 @@ TEST_F(AuthFlowTest, AReconnectionWhileSignedInKeepsTheMainInterface) {
         return countOf("ready") == readies + 1;
     }));
     for (AuthStep s : steps) EXPECT_EQ(s, AuthStep::SignedIn);
-    EXPECT_EQ(ownAccount.name, "creek");
+    EXPECT_EQ(clientState.me.name, "creek");
 }
 
 TEST_F(AuthFlowTest, LocalChecksSendNothing) {

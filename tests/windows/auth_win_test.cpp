@@ -14,6 +14,7 @@
 #include "net/net.h"
 #include "session/auth.h"
 #include "session/session_store.h"
+#include "state/client_state.h"
 #include "tests/windows/win_support.h"
 #include "ui/slot_text.h"
 
@@ -85,6 +86,7 @@ struct AuthWinTest : ::testing::Test {
         Net::setServer("127.0.0.1", gServer.port);
         Net::setWindow(window.hwnd);
         resetAuthState();
+        clientState = {};
         Net::start();
     }
     void TearDown() override {
@@ -135,7 +137,7 @@ TEST_F(AuthWinTest, KeepSignedInResumesAfterARestart) {
     restart();
     ASSERT_TRUE(waitStep(AuthStep::Resuming));
     ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
-    EXPECT_EQ(ownAccount.name, name);
+    EXPECT_EQ(clientState.me.name, name);
     logout(false);
     EXPECT_FALSE(std::filesystem::exists(appData.file("session.dat")));
 }
