@@ -156,8 +156,6 @@ bool onError(const Pkt& p) {
             setAuthStep(AuthStep::SignIn);
             authError = msg;
         }
-    } else if (ctx == "change_password" || ctx == "change_email" || ctx == "change_email_confirm") {
-        settingsMessage(msg, false);
     } else {
         return false;
     }
@@ -182,7 +180,6 @@ bool handleAuthPacket(const Pkt& p) {
     else if (t == "need_verify") onNeedVerify(p);
     else if (t == "need_2fa") onNeedTwoFactor(p);
     else if (t == "auth_ok") onAuthOk(p);
-    else if (t == "ready") setAuthStep(AuthStep::SignedIn);
     else if (t == "uname") onUname(p);
     else if (t == "code_sent") onCodeSent(p);
     else if (t == "ok") return onOk(p);

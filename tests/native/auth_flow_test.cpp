@@ -1,5 +1,5 @@
 // The client's sign-in flow against the real server: the connection manager delivers packets,
-// the test plays the user-interface thread (greeting on state changes, handlers on packets).
+// the test plays the user-interface thread (greeting on state changes, the dispatcher on packets).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
+#include "state/dispatch.h"
 #include "tests/support/account_steps.h"
 #include "tests/support/fake_tls_server.h"
 #include "tests/support/server_process.h"
@@ -79,7 +80,7 @@ struct AuthFlowTest : ::testing::Test {
             if (msg == WM_NET_STATE) onNetState();
             if (msg == WM_NET_PACKETS)
                 for (auto& p : Net::takeIncoming()) {
-                    handleAuthPacket(p);
+                    dispatchPacket(p);
                     handled.push_back(std::move(p));
                 }
         }

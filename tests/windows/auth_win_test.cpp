@@ -15,6 +15,7 @@
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
+#include "state/dispatch.h"
 #include "tests/windows/win_support.h"
 #include "ui/slot_text.h"
 
@@ -93,12 +94,12 @@ struct AuthWinTest : ::testing::Test {
         Net::stop();
         Net::setWindow(nullptr);
     }
-    // The window procedure's part: greeting on state changes, packets to the flow.
+    // The window procedure's part: greeting on state changes, packets to the dispatcher.
     bool pump(const std::function<bool()>& done) {
         return window.pumpUntil(done, [](UINT msg) {
             if (msg == WM_NET_STATE) onNetState();
             if (msg == WM_NET_PACKETS)
-                for (auto& p : Net::takeIncoming()) handleAuthPacket(p);
+                for (auto& p : Net::takeIncoming()) dispatchPacket(p);
         });
     }
     bool waitStep(AuthStep s) { return pump([&] { return authStep == s; }); }
