@@ -3,6 +3,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +71,35 @@ std::string oathtoolCode(const std::string& base32Secret, int64_t unixTime) {
     std::string code = got ? buf : "";
     while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.pop_back();
     return rc == 0 ? code : std::string();
+}
+
+std::string computeTotp(const std::string& base32Secret, int64_t unixTime) {
+    std::string key;
+    uint32_t bits = 0;
+    int have = 0;
+    for (char c : base32Secret) {
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+        const char* at = std::strchr(alphabet, std::toupper((unsigned char)c));
+        if (c == '=' || !c) break;
+        if (!at) return {};
+        bits = (bits << 5) | uint32_t(at - alphabet);
+        if ((have += 5) >= 8) {
+            key.push_back(char((bits >> (have - 8)) & 0xff));
+            have -= 8;
+        }
+    }
+    if (key.empty()) return {};
+    unsigned char counter[8];
+    uint64_t step = uint64_t(unixTime / 30);
+    for (int i = 7; i >= 0; --i, step >>= 8) counter[i] = (unsigned char)(step & 0xff);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha1(), key.data(), int(key.size()), counter, sizeof counter, mac, &len)) return {};
+    const int off = mac[len - 1] & 0x0f;
+    const uint32_t v = ((mac[off] & 0x7fu) << 24) | (mac[off + 1] << 16) | (mac[off + 2] << 8) | mac[off + 3];
+    char out[8];
+    std::snprintf(out, sizeof out, "%06u", unsigned(v % 1000000));
+    return out;
 }
 
 void waitForFreshTotpStep() {

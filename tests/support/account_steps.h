@@ -25,6 +25,9 @@ std::string codeIn(const std::string& mail);
 
 // The authenticator code for `unixTime`, computed by oathtool; empty on failure.
 std::string oathtoolCode(const std::string& base32Secret, int64_t unixTime);
+// The same code computed here (RFC 6238: HMAC-SHA1, 30-second steps, 6 digits), for places
+// where oathtool cannot run (under Wine); empty for a bad secret.
+std::string computeTotp(const std::string& base32Secret, int64_t unixTime);
 // Sleeps while the current 30-second step has less than 5 seconds left, so codes computed
 // now stay current for the next few requests.
 void waitForFreshTotpStep();

@@ -1,36 +1,31 @@
 #include "tests/support/tls_client.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "net/sock.h"
 
 #include "net/fingerprint.h"
 
 bool TlsClient::connect(int port, const TlsClientOptions& o) {
     close();
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd == kBadSock || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         error = "tcp connect failed";
         return false;
     }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockNoDelay(fd);
     ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(ctx, o.minVersion ? o.minVersion : TLS1_3_VERSION);
     if (o.maxVersion) SSL_CTX_set_max_proto_version(ctx, o.maxVersion);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);  // identity is checked by fingerprint
     ssl = SSL_new(ctx);
-    SSL_set_fd(ssl, fd);
+    SSL_set_fd(ssl, int(fd));
     if (!o.serverName.empty()) SSL_set_tlsext_host_name(ssl, o.serverName.c_str());
     if (SSL_connect(ssl) != 1) {
         char buf[256];
@@ -53,8 +48,10 @@ bool TlsClient::sendRaw(std::string_view bytes) {
 
 int TlsClient::readSome(int timeoutMs) {
     if (SSL_pending(ssl) == 0) {
-        pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, timeoutMs);
+        PollFd p{};
+        p.fd = fd;
+        p.events = POLLRDNORM;
+        int r = sockPoll(&p, 1, timeoutMs);
         if (r == 0) return 0;
         if (r < 0) return -1;
     }
@@ -116,10 +113,10 @@ std::string TlsClient::protocol() const { return ssl ? SSL_get_version(ssl) : ""
 void TlsClient::close() {
     if (ssl) SSL_free(ssl);
     if (ctx) SSL_CTX_free(ctx);
-    if (fd >= 0) ::close(fd);
+    if (fd != kBadSock) sockClose(fd);
     ssl = nullptr;
     ctx = nullptr;
-    fd = -1;
+    fd = kBadSock;
     buffered.clear();
     reader = FrameReader();
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "net/frame.h"
+#include "net/sock.h"
 #include "net/pkt.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
@@ -18,7 +19,7 @@ struct TlsClientOptions {
 };
 
 struct TlsClient {
-    int fd = -1;
+    SockT fd = kBadSock;
     SSL_CTX* ctx = nullptr;
     SSL* ssl = nullptr;
     std::string error;

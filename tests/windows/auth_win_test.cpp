@@ -8,7 +8,7 @@
 #include <gdiplus.h>
 
 #include <cstdio>
-#include <regex>
+#include <ctime>
 
 #include "base/files.h"
 #include "net/net.h"
@@ -16,6 +16,7 @@
 #include "session/session_store.h"
 #include "state/client_state.h"
 #include "state/dispatch.h"
+#include "tests/support/client_flows.h"
 #include "tests/windows/win_support.h"
 #include "ui/slot_text.h"
 
@@ -25,24 +26,6 @@ std::string readAll(const std::filesystem::path& p) {
     std::string s;
     readFile(p, s);
     return s;
-}
-
-// The 6-digit code of the newest mail to `to` in the server's mail folder.
-std::string mailedCode(const std::string& to) {
-    auto newest = std::filesystem::file_time_type::min();
-    std::string code;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(gServer.dir + "/data/mail", ec)) {
-        const std::string text = readAll(e.path());
-        std::smatch m;
-        if (text.find("To: " + to) == std::string::npos || e.last_write_time() < newest) continue;
-        const std::string body = text.substr(text.find("\r\n\r\n") == std::string::npos ? text.find("\n\n") : text.find("\r\n\r\n"));
-        if (std::regex_search(body, m, std::regex("\\b[0-9]{6}\\b"))) {
-            newest = e.last_write_time();
-            code = m.str();
-        }
-    }
-    return code;
 }
 
 TEST(SessionStore, ProtectsTheTokenAndKeepsItToItsServer) {
@@ -110,28 +93,29 @@ struct AuthWinTest : ::testing::Test {
         Net::start();
     }
 
+    // The harness of the shared client scenarios.
+    MailBox mail{gServer.dir + "/data/mail", {}};
+    std::string mailCode(const std::string& to) { return codeIn(mail.next(to)); }
+    int serverPort() const { return gServer.port; }
+    std::string totpCode(const std::string& secret) { return computeTotp(secret, std::time(nullptr)); }
+    void reconnect() {
+        Net::stop();
+        clearState();
+        Net::start();
+    }
+
     void registerAndVerify(const std::string& name) {
-        ASSERT_TRUE(waitStep(AuthStep::SignIn));
-        setAuthStep(AuthStep::Register);
-        ASSERT_TRUE(pump([] { return captchaPicture != nullptr; }));
+        signUpThroughForms(*this, name);
+        ASSERT_TRUE(captchaPicture);
         EXPECT_GT(pictureWidth(*captchaPicture), 0);  // decoded by GDI+
-        setSlotText(SlotRegEmail, name + "@example.org");
-        setSlotText(SlotRegUsername, name);
-        setSlotText(SlotRegPassword, "Correct-Horse-42");
-        setSlotText(SlotRegConfirm, "Correct-Horse-42");
-        setSlotText(SlotCaptcha, "abcd");
-        submitRegister(true, true);
-        ASSERT_TRUE(waitStep(AuthStep::VerifyEmail)) << authError;
-        std::string code;
-        ASSERT_TRUE(pump([&] { return !(code = mailedCode(name + "@example.org")).empty(); }));
-        setSlotText(SlotVerifyCode, code);
-        submitVerifyEmail();
-        ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
     }
 };
 
+// Names stay unique across runs against the same fixture server.
+std::string unique(const char* base) { return base + std::to_string(GetTickCount64() % 1000000); }
+
 TEST_F(AuthWinTest, KeepSignedInResumesAfterARestart) {
-    const std::string name = "wine" + std::to_string(GetTickCount64() % 100000);
+    const std::string name = unique("wine");
     keepSignedIn = true;
     registerAndVerify(name);
     EXPECT_TRUE(std::filesystem::exists(appData.file("session.dat")));
@@ -144,12 +128,18 @@ TEST_F(AuthWinTest, KeepSignedInResumesAfterARestart) {
 }
 
 TEST_F(AuthWinTest, WithoutKeepSignedInARestartLandsOnSignIn) {
-    const std::string name = "cask" + std::to_string(GetTickCount64() % 100000);
+    const std::string name = unique("cask");
     registerAndVerify(name);
     EXPECT_FALSE(std::filesystem::exists(appData.file("session.dat")));
     restart();
     EXPECT_TRUE(waitStep(AuthStep::SignIn));
 }
+
+TEST_F(AuthWinTest, TwoFactorSignIn) { twoFactorSignIn(*this, unique("fjord")); }
+
+TEST_F(AuthWinTest, PasswordReset) { passwordReset(*this, unique("delta")); }
+
+TEST_F(AuthWinTest, CommunityStateRoundTrips) { communityRoundTrip(*this, unique("w")); }
 
 }  // namespace
 
