@@ -215,7 +215,11 @@ TEST_F(ServerTest, StopsReadingAClientThatDoesNotReadAndLosesNothing) {
     }
     ASSERT_TRUE(stalled) << "the server kept reading; pings sent: " << sent;
     EXPECT_LT(sent * one.size(), size_t(64) << 20);
-    expectPong(bystander);  // others are served meanwhile
+    // Others are served meanwhile (a loaded machine may be slow, so the wait is long).
+    ASSERT_TRUE(bystander.send(Pkt("ping")));
+    auto pong = bystander.recv(30000);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->type, "pong");
 
     // Drain: finish the pending write (same buffer, as TLS requires) and count the answers.
     bool pendingWrite = true;

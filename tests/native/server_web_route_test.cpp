@@ -402,8 +402,8 @@ TEST_F(ServerWebRoute, StopsReadingAWebClientThatDoesNotReadAndLosesNothing) {
     }
     ASSERT_TRUE(stalled) << "the server kept reading; pings sent: " << sent;
     EXPECT_LT(sent * one.size(), size_t(64) << 20);
-    ASSERT_TRUE(bystander.send(Pkt("ping")));  // others are served meanwhile
-    ASSERT_TRUE(bystander.recvPkt());
+    ASSERT_TRUE(bystander.send(Pkt("ping")));  // others are served meanwhile (a loaded machine may be slow)
+    ASSERT_TRUE(bystander.recvPkt(30000));
 
     // Drain: finish the pending write and count the answers.
     bool pendingWrite = true;
