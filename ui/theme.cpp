@@ -69,6 +69,8 @@ Colour accentHover = hex(0x6BA8FF);
 Colour onAccent = hex(0xFFFFFF);
 bool isLight = false;
 
+Colour darkAccentColour(int accentIndex) { return kAccents[std::clamp(accentIndex, 0, kAccentCount - 1)].dark; }
+
 void applyTheme(int theme, int accentIndex, int ctheme, int caccent) {
     const ThemeRow& row = kThemes[std::clamp(theme, 0, kThemeCount - 1)];
     const AccentRow& acc = kAccents[std::clamp(accentIndex, 0, kAccentCount - 1)];

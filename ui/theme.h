@@ -42,6 +42,10 @@ Colour innerTooltipBackground();
 // are custom colours as 0xRRGGBB, negative for none.
 void applyTheme(int theme, int accentIndex, int ctheme, int caccent);
 
+// The dark themes' accent colour of a built-in accent (clamped), whatever the theme in force:
+// the colour of the drawn program icon.
+Colour darkAccentColour(int accentIndex);
+
 // Presence colour and label of a status string ("online", "idle", "dnd", "invisible", ...).
 Colour statusColour(std::string_view status);
 const char* statusLabel(std::string_view status); // UTF-8

@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ui/draw.h"
+#include "ui/paint_win.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+
+static_assert(TextCenter == DT_CENTER && TextRight == DT_RIGHT && TextVCenter == DT_VCENTER &&
+              TextWordBreak == DT_WORDBREAK && TextSingleLine == DT_SINGLELINE &&
+              TextEditControl == DT_EDITCONTROL && TextEndEllipsis == DT_END_ELLIPSIS);
+
+namespace {
+
+Gdiplus::Graphics& gfx() { return *currentTarget->g; }
+
+// GDI draws straight into the DC; pending GDI+ drawing goes first so the order holds.
+HDC gdiDc() {
+    currentTarget->g->Flush(Gdiplus::FlushIntentionSync);
+    return currentTarget->dc;
+}
+
+void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius) {
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+    if (r <= 0.01f) {
+        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
+        return;
+    }
+    const float d = r * 2;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+}
+
+void fillRoundRectF(float x, float y, float w, float h, float radius, Colour c, int alpha) {
+    if (w <= 0 || h <= 0) return;
+    Gdiplus::GraphicsPath path;
+    roundRectPath(path, x, y, w, h, radius);
+    Gdiplus::SolidBrush brush(gdipColour(c, alpha));
+    gfx().FillPath(&brush, &path);
+}
+
+// UTF-8 to UTF-16 in a buffer kept across calls, so a steady frame does not allocate.
+std::wstring_view widen(std::string_view utf8) {
+    static std::wstring buffer;
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    if (n <= 0) return {};
+    if (buffer.size() < size_t(n)) buffer.resize(size_t(n));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), buffer.data(), n);
+    return {buffer.data(), size_t(n)};
+}
+
+}  // namespace
+
+void fillRect(const Rect& r, Colour c) {
+    HDC dc = gdiDc();
+    SetDCBrushColor(dc, c);
+    const RECT rc = toRECT(r);
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void hline(int x1, int x2, int y, Colour c) { fillRect({x1, y, x2, y + std::max(px(1), 1)}, c); }
+
+void fillRoundRect(const Rect& r, float radius, Colour c, int alpha) {
+    fillRoundRectF(float(r.left), float(r.top), float(r.width()), float(r.height()), radius, c, alpha);
+}
+
+void strokeRoundRect(const Rect& r, float radius, Colour c, float width, int alpha) {
+    const float h = width / 2;
+    const float w = float(r.width()) - width, ht = float(r.height()) - width;
+    if (w <= 0 || ht <= 0) return;
+    Gdiplus::GraphicsPath path;
+    roundRectPath(path, float(r.left) + h, float(r.top) + h, w, ht, radius);
+    Gdiplus::Pen pen(gdipColour(c, alpha), width);
+    gfx().DrawPath(&pen, &path);
+}
+
+void fillCircle(float cx, float cy, float radius, Colour c, int alpha) {
+    Gdiplus::SolidBrush brush(gdipColour(c, alpha));
+    gfx().FillEllipse(&brush, cx - radius, cy - radius, radius * 2, radius * 2);
+}
+
+void radialGlow(float cx, float cy, float radius, Colour c, int alpha) {
+    Gdiplus::GraphicsPath path;
+    path.AddEllipse(cx - radius, cy - radius, radius * 2, radius * 2);
+    Gdiplus::PathGradientBrush brush(&path);
+    brush.SetCenterPoint(Gdiplus::PointF(cx, cy));
+    brush.SetCenterColor(gdipColour(c, alpha));
+    Gdiplus::Color edge = gdipColour(c, 0);
+    int count = 1;
+    brush.SetSurroundColors(&edge, &count);
+    gfx().FillPath(&brush, &path);
+}
+
+void dropShadow(const Rect& r, float radius, float size, int alpha) {
+    const float step = size < 12 ? 1.0f : size / 6;
+    for (float c = size; c >= 1; c -= step) {
+        const float grow = c / 3;
+        fillRoundRectF(float(r.left) - grow, float(r.top) - grow + c / 2, float(r.width()) + grow * 2,
+                       float(r.height()) + grow * 2, grow + radius, 0, alpha / 8);
+    }
+}
+
+void skeleton(const Rect& r, float radius) {
+    fillRoundRect(r, radius, bgCard);
+    if (reduceMotion) return;
+    const float w = float(std::max(targetWidth(), 400));
+    const float phase = float(GetTickCount() % 1300) / 1300.0f;
+    const float centre = phase * w * 1.6f - w / 3;
+    const float half = float(px(60));
+    const Rect band = intersect(r, {int(centre - half), r.top, int(centre + half), r.bottom});
+    if (!band.empty()) fillRoundRect(band, 0, bgHover, 140);
+    animating = true;
+}
+
+void drawText(std::wstring_view text, const Rect& r, int font, Colour c, unsigned flags) {
+    if (text.empty()) return;
+    HDC dc = gdiDc();
+    HGDIOBJ old = SelectObject(dc, fontHandle(font));
+    SetTextColor(dc, c);
+    SetBkMode(dc, TRANSPARENT);
+    RECT rc = toRECT(r);
+    DrawTextW(dc, text.data(), int(text.size()), &rc, flags | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+void drawText(std::string_view utf8, const Rect& r, int font, Colour c, unsigned flags) {
+    drawText(widen(utf8), r, font, c, flags);
+}
+
+TextSize measureText(int font, std::wstring_view text) {
+    HDC dc = currentTarget ? currentTarget->dc : GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, fontHandle(font));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+    SelectObject(dc, old);
+    if (!currentTarget) ReleaseDC(nullptr, dc);
+    return {int(size.cx), int(size.cy)};
+}
+
+TextSize measureText(int font, std::string_view utf8) { return measureText(font, widen(utf8)); }
+
+int measureWrapped(std::wstring_view text, int font, int width) {
+    HDC dc = currentTarget ? currentTarget->dc : GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, fontHandle(font));
+    RECT rc{0, 0, std::max(width, 10), 0};
+    DrawTextW(dc, text.data(), int(text.size()), &rc,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    if (!currentTarget) ReleaseDC(nullptr, dc);
+    return int(rc.bottom - rc.top);
+}
+
+void clipTo(const Rect& r) {
+    HDC dc = gdiDc();
+    HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+    gfx().SetClip(Gdiplus::Rect(r.left, r.top, r.width(), r.height()));
+}
+
+void resetClip() {
+    SelectClipRgn(gdiDc(), nullptr);
+    gfx().ResetClip();
+}
+
+int targetWidth() {
+    if (mainWindow) {
+        RECT rc;
+        GetClientRect(mainWindow, &rc);
+        return int(rc.right - rc.left);
+    }
+    return currentTarget ? currentTarget->width : 0;
+}

@@ -1,0 +1,74 @@
+#include "ui/paint_win.h"
+
+#include "ui/animation.h"
+#include "ui/scroll.h"
+#include "ui/timers.h"
+
+HWND mainWindow = nullptr;
+PaintTarget* currentTarget = nullptr;
+
+bool ensureBackBuffer(BackBuffer& b, int width, int height) {
+    width = width < 1 ? 1 : width;
+    height = height < 1 ? 1 : height;
+    if (b.dc && b.width == width && b.height == height) return false;
+    freeBackBuffer(b);
+    HDC screen = GetDC(nullptr);
+    b.dc = CreateCompatibleDC(screen);
+    b.bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    b.oldBitmap = SelectObject(b.dc, b.bitmap);
+    b.width = width;
+    b.height = height;
+    return true;
+}
+
+void freeBackBuffer(BackBuffer& b) {
+    if (b.dc) {
+        SelectObject(b.dc, b.oldBitmap);
+        DeleteDC(b.dc);
+    }
+    if (b.bitmap) DeleteObject(b.bitmap);
+    b = {};
+}
+
+TargetScope::TargetScope(BackBuffer& b) : graphics(b.dc), saved(currentTarget) {
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    target = {b.dc, &graphics, b.width, b.height};
+    currentTarget = &target;
+}
+
+TargetScope::~TargetScope() { currentTarget = saved; }
+
+void renderFrame(UiContext& ui, BackBuffer& b, int width, int height, LayerPainter layers) {
+    ensureBackBuffer(b, width, height);
+    TargetScope target(b);
+    UiScope scope(ui);
+    beginFrame(ui, GetTickCount());
+    easeScrollSlots(frameDt);
+    layers({0, 0, b.width, b.height});
+    pruneAnimations();
+    currentTarget->g->Flush(Gdiplus::FlushIntentionSync);
+}
+
+void paintWindow(HWND hwnd, UiContext& ui, BackBuffer& b, LayerPainter layers) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    renderFrame(ui, b, client.right - client.left, client.bottom - client.top, layers);
+    BitBlt(dc, 0, 0, b.width, b.height, b.dc, 0, 0, SRCCOPY);
+    EndPaint(hwnd, &ps);
+    // The timer ticks only while something moves, so a still window costs nothing.
+    if (animating) SetTimer(hwnd, TIMER_FRAME, kFrameMs, nullptr);
+    else KillTimer(hwnd, TIMER_FRAME);
+    updateHover(ui);
+}
+
+void invalidate() {
+    if (mainWindow) InvalidateRect(mainWindow, nullptr, FALSE);
+}
+
+void requestFrame() {
+    if (mainWindow) SetTimer(mainWindow, TIMER_FRAME, kFrameMs, nullptr);
+}
