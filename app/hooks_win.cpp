@@ -1,0 +1,33 @@
+#include <string>
+
+#include "app/shell_win.h"
+#include "session/auth_state.h"
+#include "state/state_hooks.h"
+
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+}
+
+// The user's region as two letters, for the phone field's country.
+std::string windowsRegion() {
+    wchar_t iso[8] = {};
+    const GEOID geo = GetUserGeoID(GEOCLASS_NATION);
+    if (geo == GEOID_NOT_AVAILABLE || GetGeoInfoW(geo, GEO_ISO2, iso, 8, 0) <= 0) return {};
+    std::string out;
+    for (const wchar_t* c = iso; *c; ++c) out += char(*c);
+    return out;
+}
+
+}  // namespace
+
+void wireHooks() {
+    authHooks.repaint = invalidate;
+    authHooks.regionCountryCode = windowsRegion;
+    stateHooks.repaint = invalidate;
+    stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wide(title).c_str()); };
+}

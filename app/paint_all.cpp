@@ -1,0 +1,43 @@
+// The main window's frame. Layers, bottom to top: the sign-in screen, or the signed-in
+// layers (reconnect banner, update banner, rail, sidebar, content, deferred paints); then an
+// open dialog and the ring of an incoming call. Layers whose painters do not exist yet draw
+// nothing.
+#include <string>
+
+#include "app/shell_win.h"
+#include "net/net.h"
+#include "session/auth_backdrop.h"
+#include "session/auth_state.h"
+#include "ui/draw.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+
+namespace {
+
+// Across the top while signed in and not connected.
+int reconnectBanner(const Rect& client) {
+    if (Net::state() == Connected) return client.top;
+    const Rect banner{client.left, client.top, client.right, client.top + px(30)};
+    fillRect(banner, blend(bgRail, colWarning, isLight ? 0.126f : 0.18f));
+    std::string line = Net::status();
+    if (line.empty()) line = "Reconnecting to Parlenza...";
+    drawText(std::string_view(line), banner, fontLabel, colWarning, TextLine | TextCenter);
+    return banner.bottom;
+}
+
+void signedInLayers(const Rect& client) {
+    fillRect(client, bgRail);  // under the rail and sidebar until they paint themselves
+    const int top = reconnectBanner(client);
+    const Rect content{client.left + px(72) + px(240), top, client.right, client.bottom};
+    fillRect(content, bgContent);
+    runDeferredPaints();
+}
+
+}  // namespace
+
+void paintAll(const Rect& client) {
+    modalUnder = false;
+    if (authStep == AuthStep::SignedIn) signedInLayers(client);
+    else paintAuthBackdrop(client);
+}

@@ -1,0 +1,39 @@
+// The main window and its shell behaviours: window procedure, notification-area icon, the
+// frame's layers and the hooks through which the portable code asks for them.
+#pragma once
+
+#include <windows.h>
+
+#include "app/startup_win.h"
+#include "ui/paint_win.h"
+#include "ui/rect.h"
+#include "ui/ui_context.h"
+
+constexpr UINT WM_TRAY = WM_APP + 4;  // the notification-area icon; lParam = the mouse message
+
+extern UiContext mainUi;
+extern bool quitting;       // "Quit Parlenza" chosen: closing destroys instead of hiding
+extern AppIcons appIcons;
+extern DWORD startTick;     // when the main window was first shown
+
+// "ParlenzaOverlay" for popup windows and "ParlenzaWindow" for the main window.
+bool registerWindowClasses(HINSTANCE instance);
+// Centred in the work area at 1320 x 840 design units, smaller when the area is.
+HWND createMainWindow(HINSTANCE instance);
+LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// Shown, restored when minimised, in front; the tray icon goes.
+void restoreWindow();
+// The main window is in front, visible and not minimised.
+bool isFocused();
+
+// Notification area: hide the window there, the icon's messages, and removal.
+void hideToTray();
+void onTrayMessage(LPARAM mouseMessage);
+void removeTrayIcon();
+
+// The frame of the main window, in its fixed layer order.
+void paintAll(const Rect& client);
+
+// Connects the portable code's repaint, title and region requests to the window.
+void wireHooks();

@@ -1,0 +1,77 @@
+#include "app/shell_win.h"
+
+#include <shellapi.h>
+
+namespace {
+
+bool trayIconShown = false;
+NOTIFYICONDATAW trayData{};
+
+enum TrayCommand : UINT { TrayOpen = 1, TrayQuit = 9 };
+
+void addTrayIcon() {
+    if (trayIconShown) return;
+    trayData = {};
+    trayData.cbSize = sizeof trayData;
+    trayData.hWnd = mainWindow;
+    trayData.uID = 1;
+    trayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    trayData.uCallbackMessage = WM_TRAY;
+    trayData.hIcon = appIcons.small;
+    wcscpy_s(trayData.szTip, L"Parlenza");
+    // A failure leaves the window reachable by starting the program again.
+    trayIconShown = Shell_NotifyIconW(NIM_ADD, &trayData) != FALSE;
+}
+
+void trayMenu() {
+    SetForegroundWindow(mainWindow);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, TrayOpen, L"Open Parlenza");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, TrayQuit, L"Quit Parlenza");
+    POINT at;
+    GetCursorPos(&at);
+    const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
+                                            mainWindow, nullptr));
+    DestroyMenu(menu);
+    if (chosen == TrayOpen) {
+        restoreWindow();
+    } else if (chosen == TrayQuit) {
+        quitting = true;
+        DestroyWindow(mainWindow);
+    }
+}
+
+}  // namespace
+
+void hideToTray() {
+    ShowWindow(mainWindow, SW_HIDE);
+    addTrayIcon();
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+}
+
+void onTrayMessage(LPARAM mouseMessage) {
+    switch (mouseMessage) {
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: restoreWindow(); break;
+    case WM_RBUTTONUP: trayMenu(); break;
+    default: break;
+    }
+}
+
+void removeTrayIcon() {
+    if (!trayIconShown) return;
+    Shell_NotifyIconW(NIM_DELETE, &trayData);
+    trayIconShown = false;
+}
+
+void restoreWindow() {
+    ShowWindow(mainWindow, SW_SHOW);
+    if (IsIconic(mainWindow)) ShowWindow(mainWindow, SW_RESTORE);
+    SetForegroundWindow(mainWindow);
+    removeTrayIcon();
+}
+
+bool isFocused() {
+    return mainWindow && GetForegroundWindow() == mainWindow && IsWindowVisible(mainWindow) && !IsIconic(mainWindow);
+}

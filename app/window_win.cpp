@@ -1,0 +1,227 @@
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "app/auto_idle.h"
+#include "app/settings.h"
+#include "app/shell_win.h"
+#include "net/net.h"
+#include "session/auth.h"
+#include "state/dispatch.h"
+#include "ui/fonts.h"
+#include "ui/pointer.h"
+#include "ui/scroll.h"
+#include "ui/timers.h"
+#include "ui/units.h"
+
+UiContext mainUi;
+bool quitting = false;
+AppIcons appIcons;
+DWORD startTick = 0;
+
+namespace {
+
+BackBuffer backBuffer;
+
+UINT windowDpi(HWND hwnd) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static auto getDpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi) return getDpi(hwnd);
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return UINT(dpi);
+}
+
+void trimWorkingSet() { SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1)); }
+
+void idleCheck() {
+    LASTINPUTINFO last{sizeof last, 0};
+    if (!GetLastInputInfo(&last)) return;
+    if (autoIdleCheck(GetTickCount() - last.dwTime)) invalidate();
+}
+
+// The hand over regions that act, the arrow elsewhere.
+bool setCursor() {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(mainWindow, &p);
+    const int hit = hitTest(mainUi, p.x, p.y);
+    bool hand = false;
+    if (hit >= 0 && hit != mainUi.arrowRegion) {
+        const HitRegion& r = mainUi.regions[size_t(hit)];
+        hand = bool(r.onClick) || bool(r.onDrag);
+    }
+    SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+    return true;
+}
+
+void mouseMove(HWND hwnd, int x, int y) {
+    if (!mainUi.mouseInside) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+    }
+    UiScope scope(mainUi);
+    if (pointerMove(mainUi, x, y)) invalidate();
+}
+
+void leftDown(HWND hwnd, int x, int y) {
+    SetCapture(hwnd);
+    UiScope scope(mainUi);
+    pointerDown(mainUi, x, y);
+    // No composer exists yet to keep the caret, so a press always takes the focus.
+    SetFocus(hwnd);
+    invalidate();
+}
+
+void wheel(HWND hwnd, WPARAM wp, LPARAM lp) {
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ScreenToClient(hwnd, &p);
+    if (scrollWheel(p.x, p.y, GET_WHEEL_DELTA_WPARAM(wp), float(px(90)))) {
+        requestFrame();
+        invalidate();
+    }
+}
+
+void netPackets() {
+    for (const Pkt& p : Net::takeIncoming()) dispatchPacket(p);
+}
+
+}  // namespace
+
+bool registerWindowClasses(HINSTANCE instance) {
+    // Popup windows (menus, cards, tooltips, toasts) use this class with their own procedure.
+    WNDCLASSEXW overlay = {};
+    overlay.cbSize = sizeof overlay;
+    overlay.style = CS_DROPSHADOW;
+    overlay.lpfnWndProc = DefWindowProcW;
+    overlay.hInstance = instance;
+    overlay.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    overlay.lpszClassName = L"ParlenzaOverlay";
+    RegisterClassExW(&overlay);
+
+    WNDCLASSEXW main = {};
+    main.cbSize = sizeof main;
+    main.style = CS_DBLCLKS;
+    main.lpfnWndProc = mainWindowProc;
+    main.hInstance = instance;
+    main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    main.hIcon = appIcons.large;
+    main.hIconSm = appIcons.small;
+    main.lpszClassName = L"ParlenzaWindow";
+    return RegisterClassExW(&main) != 0;
+}
+
+HWND createMainWindow(HINSTANCE instance) {
+    HDC screen = GetDC(nullptr);
+    const float s = float(GetDeviceCaps(screen, LOGPIXELSX)) / 96.0f;
+    ReleaseDC(nullptr, screen);
+    RECT work{0, 0, 1280, 800};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int workW = int(work.right - work.left), workH = int(work.bottom - work.top);
+    const int w = std::min(int(1320 * s), workW - 40);
+    const int h = std::min(int(840 * s), workH - 40);
+    return CreateWindowExW(0, L"ParlenzaWindow", L"Parlenza", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                           work.left + (workW - w) / 2, work.top + (workH - h) / 2, w, h, nullptr, nullptr, instance,
+                           nullptr);
+}
+
+LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        mainWindow = hwnd;
+        uiScale = float(windowDpi(hwnd)) / 96.0f;
+        createFonts();
+        SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
+        return 0;
+    case WM_DESTROY:
+        removeTrayIcon();
+        freeBackBuffer(backBuffer);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        if (wp == SIZE_MINIMIZED) trimWorkingSet();
+        invalidate();
+        return 0;
+    case WM_PAINT:
+        paintWindow(hwnd, mainUi, backBuffer, paintAll);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // every frame paints the whole client area
+    case WM_CLOSE:
+        if (settings.tray && !quitting && authStep == AuthStep::SignedIn) hideToTray();
+        else DestroyWindow(hwnd);
+        return 0;
+    case WM_WININICHANGE:
+        reduceMotion = computeReduceMotion();
+        invalidate();
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT) return setCursor();
+        break;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        info->ptMinTrackSize = {px(940), px(640)};
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        mouseMove(hwnd, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        leftDown(hwnd, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
+    case WM_LBUTTONUP: {
+        ReleaseCapture();
+        UiScope scope(mainUi);
+        pointerUp(mainUi, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        invalidate();
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        UiScope scope(mainUi);
+        pointerRightUp(mainUi, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        invalidate();
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        pointerLeave(mainUi);
+        invalidate();
+        return 0;
+    case WM_MOUSEWHEEL:
+        wheel(hwnd, wp, lp);
+        return 0;
+    case WM_TIMER:
+        if (wp == TIMER_FRAME) invalidate();
+        else if (wp == TIMER_IDLE) idleCheck();
+        return 0;
+    case WM_DPICHANGED: {
+        uiScale = float(LOWORD(wp)) / 96.0f;
+        createFonts();
+        const RECT* r = reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        invalidate();
+        return 0;
+    }
+    case WM_NET_PACKETS:
+        netPackets();
+        return 0;
+    case WM_NET_STATE:
+        onNetState();
+        invalidate();
+        return 0;
+    case WM_NET_TRUST:
+        // The identity question waits for its dialog; meanwhile the status line tells where
+        // the connection stands.
+        invalidate();
+        return 0;
+    case WM_TRAY:
+        onTrayMessage(lp);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
