@@ -1,8 +1,10 @@
 #include <string>
 
+#include "app/settings.h"
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -29,5 +31,9 @@ void wireHooks() {
     authHooks.repaint = invalidate;
     authHooks.regionCountryCode = windowsRegion;
     stateHooks.repaint = invalidate;
+    stateHooks.applyTheme = [] {
+        applyTheme(settings.theme, settings.accent, settings.ctheme, settings.caccent);
+        invalidate();
+    };
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wide(title).c_str()); };
 }
