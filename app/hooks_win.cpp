@@ -4,7 +4,9 @@
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
+#include "ui/overlay_win.h"
 #include "ui/theme.h"
+#include "ui/toast_win.h"
 
 namespace {
 
@@ -33,7 +35,17 @@ void wireHooks() {
     stateHooks.repaint = invalidate;
     stateHooks.applyTheme = [] {
         applyTheme(settings.theme, settings.accent, settings.ctheme, settings.caccent);
-        invalidate();
+        reapplyWindowTheme();
+    };
+    stateHooks.repaintPopups = repaintOverlays;
+    stateHooks.toast = [](const Toast& t) {
+        showToast(t.title, t.text, colourFromHex(t.colour), t.icon, uint32_t(t.durationMs > 0 ? t.durationMs : 0));
+    };
+    stateHooks.closeModal = closeModal;
+    // Signing out leaves no dialog or popup of the account behind; toasts stay.
+    authHooks.clearClientState = [] {
+        closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);
+        closeModal();
     };
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wide(title).c_str()); };
 }

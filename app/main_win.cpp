@@ -54,6 +54,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     wireHooks();
     HWND hwnd = createMainWindow(instance);
     if (!hwnd) return 1;
+    reapplyWindowTheme();
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
     startTick = GetTickCount();

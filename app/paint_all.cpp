@@ -10,7 +10,10 @@
 #include "session/auth_state.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
+#include "ui/modal.h"
+#include "ui/scroll.h"
 #include "ui/theme.h"
+#include "ui/toasts.h"
 #include "ui/units.h"
 
 namespace {
@@ -37,7 +40,15 @@ void signedInLayers(const Rect& client) {
 }  // namespace
 
 void paintAll(const Rect& client) {
-    modalUnder = false;
+    modalUnder = modal.modalKind != 0;
     if (authStep == AuthStep::SignedIn) signedInLayers(client);
     else paintAuthBackdrop(client);
+    modalUnder = false;
+    if (modal.modalKind != 0) {
+        // Under an open dialog nothing reacts or scrolls; the dialog registers its own regions.
+        scrollViewports.clear();
+        currentUi->regions.clear();
+    }
+    // Toasts are placed after every frame, so the frame keeps running while any is queued.
+    if (!toastQueue.empty()) animating = true;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "app/startup_win.h"
 #include "ui/paint_win.h"
 #include "ui/rect.h"
@@ -37,3 +39,13 @@ void paintAll(const Rect& client);
 
 // Connects the portable code's repaint, title and region requests to the window.
 void wireHooks();
+
+// The title bar and the multi-line fields' scroll bars follow the theme; then the window, its
+// children and every popup repaint. Called at start and whenever the theme changes.
+extern std::vector<HWND> multilineFields;  // registered by the text fields as they are created
+void reapplyWindowTheme();
+
+// The dialog slot: open a dialog of a kind, a confirmation over the open one, close.
+void openModal(int kind);
+void openConfirm();
+void closeModal();

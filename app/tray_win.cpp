@@ -1,4 +1,5 @@
 #include "app/shell_win.h"
+#include "ui/overlay_win.h"
 
 #include <shellapi.h>
 
@@ -45,6 +46,7 @@ void trayMenu() {
 }  // namespace
 
 void hideToTray() {
+    closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);
     ShowWindow(mainWindow, SW_HIDE);
     addTrayIcon();
     SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));

@@ -9,9 +9,12 @@
 #include "session/auth.h"
 #include "state/dispatch.h"
 #include "ui/fonts.h"
+#include "ui/modal.h"
+#include "ui/overlay_win.h"
 #include "ui/pointer.h"
 #include "ui/scroll.h"
 #include "ui/timers.h"
+#include "ui/toast_win.h"
 #include "ui/units.h"
 
 UiContext mainUi;
@@ -66,7 +69,12 @@ void mouseMove(HWND hwnd, int x, int y) {
     if (pointerMove(mainUi, x, y)) invalidate();
 }
 
+// Menus, cards and panels, and with them the tooltip on deactivation, moves and hiding.
+constexpr unsigned kPressCloses = OverlayMenu | OverlayCard | OverlayPanel;
+constexpr unsigned kHideCloses = kPressCloses | OverlayTooltip;
+
 void leftDown(HWND hwnd, int x, int y) {
+    closeOverlays(kPressCloses);
     SetCapture(hwnd);
     UiScope scope(mainUi);
     pointerDown(mainUi, x, y);
@@ -78,6 +86,7 @@ void leftDown(HWND hwnd, int x, int y) {
 void wheel(HWND hwnd, WPARAM wp, LPARAM lp) {
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ScreenToClient(hwnd, &p);
+    closeOverlays(kPressCloses);
     if (scrollWheel(p.x, p.y, GET_WHEEL_DELTA_WPARAM(wp), float(px(90)))) {
         requestFrame();
         invalidate();
@@ -94,8 +103,7 @@ bool registerWindowClasses(HINSTANCE instance) {
     // Popup windows (menus, cards, tooltips, toasts) use this class with their own procedure.
     WNDCLASSEXW overlay = {};
     overlay.cbSize = sizeof overlay;
-    overlay.style = CS_DROPSHADOW;
-    overlay.lpfnWndProc = DefWindowProcW;
+    overlay.lpfnWndProc = overlayWindowProc;
     overlay.hInstance = instance;
     overlay.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     overlay.lpszClassName = L"ParlenzaOverlay";
@@ -131,21 +139,46 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
         mainWindow = hwnd;
+        mainSurface = &mainUi;
         uiScale = float(windowDpi(hwnd)) / 96.0f;
         createFonts();
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
     case WM_DESTROY:
         removeTrayIcon();
+        closeOverlays(kOverlayAll);
         freeBackBuffer(backBuffer);
         PostQuitMessage(0);
         return 0;
     case WM_SIZE:
-        if (wp == SIZE_MINIMIZED) trimWorkingSet();
+        if (wp == SIZE_MINIMIZED) {
+            closeOverlays(kHideCloses);
+            trimWorkingSet();
+        }
+        positionToasts(authStep == AuthStep::SignedIn);
         invalidate();
         return 0;
+    case WM_MOVE:
+        closeOverlays(kHideCloses);
+        positionToasts(authStep == AuthStep::SignedIn);
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (!wp) closeOverlays(kHideCloses);
+        return 0;
+    case WM_KEYDOWN:
+        if (overlayKeyDown(int(wp))) return 0;
+        if (wp == VK_ESCAPE && escapeClosesModal()) {
+            closeModal();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (overlayChar(wchar_t(wp))) return 0;
+        break;
     case WM_PAINT:
         paintWindow(hwnd, mainUi, backBuffer, paintAll);
+        tooltipAfterFrame();
+        positionToasts(authStep == AuthStep::SignedIn);
         return 0;
     case WM_ERASEBKGND:
         return 1;  // every frame paints the whole client area
@@ -179,6 +212,9 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         invalidate();
         return 0;
     }
+    case WM_RBUTTONDOWN:
+        closeOverlays(kPressCloses);
+        return 0;
     case WM_RBUTTONUP: {
         UiScope scope(mainUi);
         pointerRightUp(mainUi, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
@@ -195,6 +231,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         if (wp == TIMER_FRAME) invalidate();
         else if (wp == TIMER_IDLE) idleCheck();
+        else if (wp == TIMER_TOOLTIP) showTooltip();
         return 0;
     case WM_DPICHANGED: {
         uiScale = float(LOWORD(wp)) / 96.0f;

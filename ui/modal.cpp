@@ -1,0 +1,69 @@
+#include "ui/modal.h"
+
+#include "ui/scroll.h"
+#include "ui/slot_text.h"
+
+ModalState modal;
+std::vector<ModalState> modalStack;
+int focusRequest = -1;
+
+namespace {
+
+// Edit slots the dialogs share: their first three fields, the settings search, the later
+// fields, and the composer.
+constexpr int kDialogFields[] = {10, 11, 12};
+constexpr int kLaterFields[] = {15, 16, 17, 18, 19};
+constexpr int kSettingsSearch = 38;
+constexpr int kComposer = 8;
+
+}  // namespace
+
+void openModalState(int kind, uint32_t now) {
+    modalStack.clear();
+    if (kind == kModalUserSettings) clearSlot(kSettingsSearch);
+    modal = {};
+    modal.modalKind = kind;
+    modal.openTick = now;
+    for (int s : kDialogFields) clearSlot(s);
+    switch (kind) {
+    case 1: case 2: case 10: focusRequest = 10; break;
+    case 6: focusRequest = 12; break;
+    case kModalUserSettings: focusRequest = kSettingsSearch; break;
+    default: focusRequest = -1; break;
+    }
+    resetScroll(ScrollSettings);
+    resetScroll(ScrollModal);
+}
+
+void openConfirmState(uint32_t now) {
+    if (modal.modalKind == 0 || modal.modalKind == kModalConfirm) {
+        openModalState(kModalConfirm, now);
+        return;
+    }
+    modalStack.push_back(modal);
+    modal = {};
+    modal.modalKind = kModalConfirm;
+    modal.openTick = now;
+    clearSlot(11);
+    clearSlot(12);
+    focusRequest = -1;
+}
+
+void closeModalState(uint32_t now, bool composerOpen) {
+    if (modal.modalKind == kModalConfirm && !modalStack.empty()) {
+        modal = modalStack.back();
+        modalStack.pop_back();
+        modal.openTick = now - 1000;  // past its opening animation
+        clearSlot(11);
+        clearSlot(12);
+        focusRequest = -1;
+        return;
+    }
+    modalStack.clear();
+    modal = {};
+    for (int s : kDialogFields) clearSlot(s);
+    for (int s : kLaterFields) clearSlot(s);
+    focusRequest = composerOpen ? kComposer : -1;
+}
+
+bool escapeClosesModal() { return modal.modalKind != 0 && modal.modalKind != kModalServerIdentity; }
