@@ -22,6 +22,7 @@ void openConfirm() {
 
 void closeModal() {
     const bool composerOpen = authStep == AuthStep::SignedIn && clientState.currentChannel != 0;
+    crossFade();
     closeModalState(GetTickCount(), composerOpen);
     if (mainWindow) SetFocus(mainWindow);
     invalidate();

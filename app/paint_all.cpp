@@ -8,6 +8,7 @@
 #include "net/net.h"
 #include "session/auth_backdrop.h"
 #include "session/auth_state.h"
+#include "ui/cross_fade_win.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
@@ -51,4 +52,5 @@ void paintAll(const Rect& client) {
     }
     // Toasts are placed after every frame, so the frame keeps running while any is queued.
     if (!toastQueue.empty()) animating = true;
+    blendCrossFade(GetTickCount());
 }

@@ -47,5 +47,7 @@ void reapplyWindowTheme();
 
 // The dialog slot: open a dialog of a kind, a confirmation over the open one, close.
 void openModal(int kind);
+// The frame on screen fades out over the next frames (closing a dialog).
+void crossFade();
 void openConfirm();
 void closeModal();

@@ -8,6 +8,7 @@
 #include "net/net.h"
 #include "session/auth.h"
 #include "state/dispatch.h"
+#include "ui/cross_fade_win.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/overlay_win.h"
@@ -98,6 +99,12 @@ void netPackets() {
 }
 
 }  // namespace
+
+void crossFade() {
+    if (reduceMotion || modal.modalKind == 0 || !IsWindowVisible(mainWindow)) return;
+    startCrossFade(backBuffer, GetTickCount());
+    requestFrame();
+}
 
 bool registerWindowClasses(HINSTANCE instance) {
     // Popup windows (menus, cards, tooltips, toasts) use this class with their own procedure.

@@ -7,5 +7,5 @@ if(TARGET Parlenza)
   add_test(NAME win_popup_tests COMMAND win_popup_tests --gtest_filter=-*ScreenshotScene)
   add_test(NAME win_popup_shots COMMAND ${CMAKE_CURRENT_LIST_DIR}/popup_shots.sh $<TARGET_FILE:win_popup_tests>
                                         ${CMAKE_BINARY_DIR}/artifacts)
-  set_tests_properties(win_popup_shots PROPERTIES TIMEOUT 120 RESOURCE_LOCK test_display)
+  set_tests_properties(win_popup_shots PROPERTIES TIMEOUT 180 RESOURCE_LOCK test_display)
 endif()

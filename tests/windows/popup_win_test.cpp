@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "ui/cross_fade_win.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
@@ -154,14 +155,14 @@ TEST_F(Popups, ToastIsALayeredWindowAtTheBottomRightThatLeavesAfterItsTime) {
     EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
     EXPECT_EQ(GetWindow(w, GW_OWNER), mainWindow);
 
-    pump(400);  // slid in
-    EXPECT_TRUE(IsWindowVisible(w));
     const Rect client = screenClient();
+    // Slid in from the right to its place.
+    EXPECT_TRUE(pumpUntil(2000, [&] { return windowRect(w).right == client.right - 20; }));
+    EXPECT_TRUE(IsWindowVisible(w));
     const RECT r = windowRect(w);
-    EXPECT_EQ(r.right, client.right - 20);
     EXPECT_EQ(r.bottom, client.bottom - 24);
     EXPECT_EQ(r.bottom - r.top, 58);
-    EXPECT_EQ(GetForegroundWindow() == w, false);
+    EXPECT_NE(GetForegroundWindow(), w);
 
     // The same toast again within its time stays one window.
     showToast("Codes copied", "", textMuted, IcCopy, 600);
@@ -278,6 +279,35 @@ TEST_F(Popups, KeysGoToTheTopAnchoredPopupAndEscapeClosesIt) {
     EXPECT_TRUE(overlayKeyDown(VK_ESCAPE));
     EXPECT_TRUE(overlayStack.empty());
     EXPECT_FALSE(overlayKeyDown(VK_ESCAPE));
+}
+
+TEST(CrossFade, TheLastFrameFadesOverTheNextAndEndsOnTimeOrResize) {
+    UiContext ui;
+    BackBuffer before, after;
+    renderFrame(ui, before, 60, 40, [](const Rect& c) { fillRect(c, rgb(255, 0, 0)); });
+    startCrossFade(before, 1000);
+    const auto frameAt = [&](uint32_t now, int w) {
+        static uint32_t tick;
+        tick = now;
+        renderFrame(ui, after, w, 40, [](const Rect& c) {
+            fillRect(c, rgb(0, 0, 255));
+            blendCrossFade(tick);
+        });
+        return GetPixel(after.dc, 10, 10);
+    };
+    EXPECT_EQ(frameAt(1000, 60), rgb(255, 0, 0));  // the old frame still covers the new one
+    const COLORREF mid = frameAt(1040, 60);
+    EXPECT_GT(GetRValue(mid), 0);
+    EXPECT_GT(GetBValue(mid), 0);
+    EXPECT_TRUE(crossFadeRunning());
+    EXPECT_EQ(frameAt(1170, 60), rgb(0, 0, 255));
+    EXPECT_FALSE(crossFadeRunning());
+
+    startCrossFade(before, 2000);
+    EXPECT_EQ(frameAt(2000, 80), rgb(0, 0, 255));  // the window changed size: no fade
+    EXPECT_FALSE(crossFadeRunning());
+    freeBackBuffer(before);
+    freeBackBuffer(after);
 }
 
 // With PZ_SHOT_DIR set: a toast, a tooltip and a menu held on screen, one after another; before
