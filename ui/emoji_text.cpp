@@ -86,7 +86,7 @@ size_t emojiLength(std::u16string_view text, size_t i) {
 std::u16string stripVariationSelectors(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (char16_t u : text)
-        if (u != kVariationSelector) out.push_back(u);
+    for (size_t k = 0; k < text.size(); ++k)
+        if (text[k] != kVariationSelector || (k + 1 < text.size() && text[k + 1] == kKeycap)) out.push_back(text[k]);
     return out;
 }

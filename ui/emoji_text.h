@@ -16,5 +16,6 @@ bool isEmojiCodePoint(char32_t cp);
 // (also when i is past the end).
 size_t emojiLength(std::u16string_view text, size_t i);
 
-// The text without U+FE0F, for which a renderer would leave a gap.
+// The text without U+FE0F, for which a renderer would leave a gap; one directly before U+20E3
+// stays, as emoji fonts draw a keycap only for the digit, U+FE0F and U+20E3 together.
 std::u16string stripVariationSelectors(std::u16string_view text);

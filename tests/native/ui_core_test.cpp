@@ -411,6 +411,8 @@ TEST(Emoji, StripVariationSelectors) {
     EXPECT_EQ(stripVariationSelectors(u"\u00A9\uFE0F a\uFE0F\uFE0F\u200D\U0001F600"),
               u"\u00A9 a\u200D\U0001F600");
     EXPECT_EQ(stripVariationSelectors(u""), u"");
+    // Keycaps keep theirs; a trailing one goes.
+    EXPECT_EQ(stripVariationSelectors(u"#\uFE0F\u20E3 7\uFE0F\uFE0F\u20E3\uFE0F"), u"#\uFE0F\u20E3 7\uFE0F\u20E3");
 }
 
 } // namespace

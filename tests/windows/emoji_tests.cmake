@@ -1,0 +1,10 @@
+# Colour emoji images under Wine, with the fonts folder beside Parlenza.exe (where the build puts
+# the colour-emoji font); a strip of them is saved in the artifacts folder.
+if(TARGET Parlenza)
+  add_executable(win_emoji_tests ${CMAKE_CURRENT_LIST_DIR}/emoji_win_test.cpp)
+  target_link_libraries(win_emoji_tests PRIVATE pz_ui_paint gtest_main)
+  target_compile_definitions(win_emoji_tests PRIVATE PZ_FONTS_DIR=L"Z:$<TARGET_FILE_DIR:Parlenza>/fonts"
+                                                     PZ_ARTIFACTS_DIR=L"Z:${CMAKE_BINARY_DIR}/artifacts")
+  add_dependencies(win_emoji_tests Parlenza)
+  add_test(NAME win_emoji_tests COMMAND win_emoji_tests)
+endif()
