@@ -264,6 +264,21 @@ TEST_F(Popups, CornersAreTransparentAndTheInsideOpaque) {
     EXPECT_EQ(centre & 0xFFFFFF, uint32_t(redOf(accent)) << 16 | uint32_t(greenOf(accent)) << 8 | blueOf(accent));
 }
 
+TEST_F(Popups, TooltipInsideAPopupIsDrawnByThePopupAboveTheElement) {
+    reduceMotion = true;
+    const Rect element{80, 70, 120, 100};
+    Overlay* card = createOverlay(OverlayCard, 300, 300, 200, 120, [element](const Rect&) {
+        fillRect(element, accent);
+        tooltipNow(element, L"Copy");
+    });
+    EXPECT_EQ(GetPixel(card->buffer.dc, 100, 40), bgContent);
+    SendMessageW(card->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(100, 85));
+    pump(100);
+    EXPECT_EQ(GetPixel(card->buffer.dc, 100, 40), colInnerTooltipDark);  // bubble 6 px above the element
+    EXPECT_EQ(GetPixel(card->buffer.dc, 100, 85), accent);
+    EXPECT_EQ(firstOfKind(OverlayTooltip), nullptr);  // no window of its own
+}
+
 TEST_F(Popups, KeysGoToTheTopAnchoredPopupAndEscapeClosesIt) {
     reduceMotion = true;
     int keys = 0;
