@@ -4,7 +4,7 @@
 #include "ui/emoji_render_win.h"
 
 #include <d2d1.h>
-#include <dwrite.h>
+#include <dwrite_2.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/emoji_cache.h"
+#include "ui/emoji_ligatures.h"
 #include "ui/emoji_text.h"
 #include "ui/theme.h"
 
@@ -100,6 +101,10 @@ struct Renderer {
     ComPtr<IWICImagingFactory> wic;
     ComPtr<IDWriteFontCollection> collection;  // null: the system's
     std::wstring family;
+    // The shipped font, drawn glyph by glyph with its own ligatures (see drawShaped).
+    ComPtr<IDWriteFontFace> face;
+    ComPtr<IDWriteFactory2> colourLayers;
+    LigatureTable ligatures;
 };
 
 Renderer gRenderer;
@@ -170,6 +175,14 @@ bool loadShippedFont(Renderer& r) {
         r.family = firstFamilyName(fonts.Get());
         if (r.family.empty()) continue;
         r.collection = fonts;
+        if (SUCCEEDED(r.dwrite.As(&r.colourLayers)) &&
+            SUCCEEDED(face->TryGetFontTable(DWRITE_MAKE_OPENTYPE_TAG('G', 'S', 'U', 'B'), &table, &size, &context,
+                                            &exists)) &&
+            exists) {
+            readGsubLigatures(std::string_view(static_cast<const char*>(table), size), r.ligatures);
+            face->ReleaseFontTable(context);
+            r.face = face;
+        }
         return true;
     }
     return false;
@@ -196,6 +209,78 @@ void startRenderer(Renderer& r) {
     }
     if (FAILED(r.dwrite->RegisterFontCollectionLoader(&gLoader))) return;
     r.ready = loadShippedFont(r);
+}
+
+// Glyphs of the shipped font for the text, with the font's ligatures applied.
+std::vector<std::uint16_t> shape(Renderer& r, std::u16string_view text) {
+    std::vector<UINT32> codePoints;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char32_t u = text[k];
+        if (u >= 0xD800 && u < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] < 0xE000)
+            codePoints.push_back(0x10000 + ((u - 0xD800) << 10) + (text[++k] - 0xDC00));
+        else
+            codePoints.push_back(u);
+    }
+    codePoints.push_back(0xFE0F);  // its glyph, to drop where no ligature took it in
+    std::vector<UINT16> mapped(codePoints.size());
+    if (FAILED(r.face->GetGlyphIndices(codePoints.data(), UINT32(codePoints.size()), mapped.data()))) return {};
+    const std::uint16_t selector = mapped.back();
+    mapped.pop_back();
+    std::vector<std::uint16_t> glyphs = applyLigatures(r.ligatures, {mapped.begin(), mapped.end()});
+    std::erase(glyphs, selector);
+    return glyphs;
+}
+
+// The sequence as glyphs of the shipped font with its ligatures applied here, since some
+// renderers (Wine's) do not join sequences with U+200D; each colour layer drawn in its colour.
+// Fonts list some sequences with U+FE0F and some without, so both forms are tried.
+bool drawShaped(Renderer& r, ID2D1RenderTarget* target, ID2D1SolidColorBrush* ink, std::u16string_view text, int n) {
+    std::vector<std::uint16_t> glyphs = shape(r, text);
+    if (std::vector<std::uint16_t> plain = shape(r, stripVariationSelectors(text)); plain.size() < glyphs.size())
+        glyphs = std::move(plain);
+    if (glyphs.empty()) return false;
+
+    DWRITE_FONT_METRICS font;
+    r.face->GetMetrics(&font);
+    std::vector<DWRITE_GLYPH_METRICS> metrics(glyphs.size());
+    if (font.designUnitsPerEm == 0 ||
+        FAILED(r.face->GetDesignGlyphMetrics(glyphs.data(), UINT32(glyphs.size()), metrics.data(), FALSE)))
+        return false;
+    const float em = 0.74f * float(n), scale = em / float(font.designUnitsPerEm);
+    std::vector<FLOAT> advances;
+    float width = 0;
+    for (const DWRITE_GLYPH_METRICS& m : metrics) width += advances.emplace_back(float(m.advanceWidth) * scale);
+    const float x = (float(n) - width) / 2;
+    const float y = (float(n) - float(font.ascent + font.descent) * scale) / 2 + float(font.ascent) * scale;
+
+    DWRITE_GLYPH_RUN run{};
+    run.fontFace = r.face.Get();
+    run.fontEmSize = em;
+    run.glyphCount = UINT32(glyphs.size());
+    run.glyphIndices = glyphs.data();
+    run.glyphAdvances = advances.data();
+    ComPtr<IDWriteColorGlyphRunEnumerator> layers;
+    const HRESULT hr = r.colourLayers->TranslateColorGlyphRun(x, y, &run, nullptr, DWRITE_MEASURING_MODE_NATURAL,
+                                                              nullptr, 0, &layers);
+    if (hr == DWRITE_E_NOCOLOR) {
+        target->DrawGlyphRun(D2D1::Point2F(x, y), &run, ink);
+        return true;
+    }
+    if (FAILED(hr)) return false;
+    ComPtr<ID2D1SolidColorBrush> layerBrush;
+    if (FAILED(target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0), &layerBrush))) return false;
+    BOOL more = FALSE;
+    while (SUCCEEDED(layers->MoveNext(&more)) && more) {
+        const DWRITE_COLOR_GLYPH_RUN* layer = nullptr;
+        if (FAILED(layers->GetCurrentRun(&layer))) return false;
+        ID2D1SolidColorBrush* brush = ink;
+        if (layer->paletteIndex != 0xFFFF) {  // 0xFFFF: the text colour
+            layerBrush->SetColor(reinterpret_cast<const D2D1_COLOR_F*>(&layer->runColor));
+            brush = layerBrush.Get();
+        }
+        target->DrawGlyphRun(D2D1::Point2F(layer->baselineOriginX, layer->baselineOriginY), &layer->glyphRun, brush);
+    }
+    return true;
 }
 
 std::unique_ptr<Gdiplus::Bitmap> render(Renderer& r, std::wstring_view sequence, int n) {
@@ -230,8 +315,16 @@ std::unique_ptr<Gdiplus::Bitmap> render(Renderer& r, std::wstring_view sequence,
 
     target->BeginDraw();
     target->Clear(D2D1::ColorF(0, 0, 0, 0));
-    target->DrawText(reinterpret_cast<const wchar_t*>(stripped.data()), UINT32(stripped.size()), format.Get(),
-                     D2D1::RectF(0, 0, float(n), float(n)), brush.Get(), D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+    if (r.face) {
+        const std::u16string_view whole(reinterpret_cast<const char16_t*>(sequence.data()), sequence.size());
+        if (!drawShaped(r, target.Get(), brush.Get(), whole, n)) {
+            target->EndDraw();
+            return nullptr;
+        }
+    } else {
+        target->DrawText(reinterpret_cast<const wchar_t*>(stripped.data()), UINT32(stripped.size()), format.Get(),
+                         D2D1::RectF(0, 0, float(n), float(n)), brush.Get(), D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+    }
     if (FAILED(target->EndDraw())) return nullptr;
 
     auto out = std::make_unique<Gdiplus::Bitmap>(n, n, PixelFormat32bppPARGB);

@@ -119,7 +119,7 @@ void expectOneCentredGlyph(const wchar_t* sequence, const char* what) {
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, kSize / 2.0, kSize / 8.0) << what;
 }
 
-TEST_F(EmojiImages, ModifiedSequencesAreOneGlyph) {
+TEST_F(EmojiImages, ModifiedAndJoinedSequencesAreOneGlyph) {
     const struct {
         const wchar_t* sequence;
         const char* what;
@@ -127,6 +127,9 @@ TEST_F(EmojiImages, ModifiedSequencesAreOneGlyph) {
         {L"\U0001F44D\U0001F3FD", "thumbs up, medium skin tone"},
         {L"\U0001F1EB\U0001F1F7", "flag pair"},
         {L"#\uFE0F\u20E3", "keycap"},
+        {L"\U0001F469\u200D\U0001F4BB", "woman technologist (joined)"},
+        {L"\U0001F468\u200D\U0001F469\u200D\U0001F467", "family of three (joined)"},
+        {L"\U0001F3F3\uFE0F\u200D\U0001F308", "rainbow flag (selector and joiner)"},
     };
     for (const auto& c : cases) expectOneCentredGlyph(c.sequence, c.what);
 
@@ -134,15 +137,6 @@ TEST_F(EmojiImages, ModifiedSequencesAreOneGlyph) {
     const Ink plain = inkOf(*emojiImage(L"\U0001F44D", kSize));
     const Ink toned = inkOf(*emojiImage(L"\U0001F44D\U0001F3FF", kSize));
     EXPECT_GT(std::abs(plain.red - toned.red) + std::abs(plain.green - toned.green), 60);
-}
-
-TEST_F(EmojiImages, JoinedSequencesAreDrawn) {
-    for (const wchar_t* e : {L"\U0001F469\u200D\U0001F4BB", L"\U0001F468\u200D\U0001F469\u200D\U0001F467",
-                             L"\U0001F3F3\uFE0F\u200D\U0001F308"}) {
-        Gdiplus::Bitmap* b = emojiImage(e, kSize);
-        ASSERT_NE(b, nullptr);
-        EXPECT_GT(inkOf(*b).pixels, kSize * kSize / 8);
-    }
 }
 
 TEST_F(EmojiImages, VariationSelectorDoesNotMoveTheGlyph) {
