@@ -64,13 +64,13 @@ void chooseFaces() {
 
 void createFonts() {
     for (int role = 0; role < kFontCount; ++role) {
-        const FontSpec& spec = kFontTable[role];
-        const std::wstring& face = faceOf(spec.face);
+        const FontSpec& entry = kFontTable[role];
+        const std::wstring& face = faceOf(entry.face);
         // GDI finds the semibold or extra-bold cut only under its own family name.
-        std::wstring family = weightFamily(face, spec.weight);
+        std::wstring family = weightFamily(face, entry.weight);
         if (family != face && !fontFamilyExists(family)) family = face;
         if (gFonts[role]) DeleteObject(gFonts[role]);
-        gFonts[role] = CreateFontW(-px(spec.size), 0, 0, 0, spec.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        gFonts[role] = CreateFontW(-px(entry.size), 0, 0, 0, entry.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                    OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
                                    family.c_str());
         gFamilies[role] = family;
