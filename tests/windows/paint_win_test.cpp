@@ -17,6 +17,7 @@
 #include "ui/pointer.h"
 #include "ui/timers.h"
 #include "ui/units.h"
+#include "tests/windows/win_support.h"
 
 namespace {
 
@@ -253,12 +254,4 @@ TEST(Fonts, ShippedFacesAreChosenAndEachWeightGetsItsFamily) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    const int rc = RUN_ALL_TESTS();
-    Gdiplus::GdiplusShutdown(token);
-    return rc;
-}
+int main(int argc, char** argv) { return runGdiplusTests(argc, argv); }

@@ -21,6 +21,7 @@
 #include "ui/timers.h"
 #include "ui/toast_win.h"
 #include "ui/units.h"
+#include "tests/windows/win_support.h"
 
 namespace {
 
@@ -372,12 +373,4 @@ TEST_F(Popups, ScreenshotScene) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    const int rc = RUN_ALL_TESTS();
-    Gdiplus::GdiplusShutdown(token);
-    return rc;
-}
+int main(int argc, char** argv) { return runGdiplusTests(argc, argv); }

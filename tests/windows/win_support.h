@@ -99,3 +99,14 @@ inline int runFixtureTests(int argc, char** argv) {
     WSACleanup();
     return rc;
 }
+
+// main() of a Windows test that draws with GDI+ and needs no server.
+inline int runGdiplusTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    const int rc = RUN_ALL_TESTS();
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+}
