@@ -4,6 +4,7 @@
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
+#include "ui/modal.h"
 #include "ui/overlay_win.h"
 #include "ui/theme.h"
 #include "ui/toast_win.h"

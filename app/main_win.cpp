@@ -52,6 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     appIcons = loadAppIcons(instance);
     registerWindowClasses(instance);
     wireHooks();
+    wireModalHooks();
     HWND hwnd = createMainWindow(instance);
     if (!hwnd) return 1;
     reapplyWindowTheme();

@@ -45,9 +45,7 @@ void wireHooks();
 extern std::vector<HWND> multilineFields;  // registered by the text fields as they are created
 void reapplyWindowTheme();
 
-// The dialog slot: open a dialog of a kind, a confirmation over the open one, close.
-void openModal(int kind);
 // The frame on screen fades out over the next frames (closing a dialog).
 void crossFade();
-void openConfirm();
-void closeModal();
+// The dialog slot's window side (ui/modal.h).
+void wireModalHooks();

@@ -4,6 +4,7 @@
 #include "ui/slot_text.h"
 
 ModalState modal;
+bool modalUpdateRequired = false;
 std::vector<ModalState> modalStack;
 int focusRequest = -1;
 
@@ -66,4 +67,42 @@ void closeModalState(uint32_t now, bool composerOpen) {
     focusRequest = composerOpen ? kComposer : -1;
 }
 
-bool escapeClosesModal() { return modal.modalKind != 0 && modal.modalKind != kModalServerIdentity; }
+ModalHooks modalHooks;
+
+bool modalLocked() {
+    return modal.modalKind == kModalRecoveryCodes || modal.modalKind == kModalServerIdentity ||
+           (modal.modalKind == kModalUpdate && modalUpdateRequired);
+}
+
+namespace {
+
+uint32_t hookNow() { return modalHooks.now ? modalHooks.now() : 0; }
+void run(const std::function<void()>& f) {
+    if (f) f();
+}
+
+}  // namespace
+
+void openModal(int kind) {
+    if (modalLocked() && kind != modal.modalKind) return;
+    run(modalHooks.beforeOpen);
+    openModalState(kind, hookNow());
+    run(modalHooks.afterChange);
+}
+
+void openConfirm() {
+    if (modalLocked()) return;
+    run(modalHooks.beforeOpen);
+    openConfirmState(hookNow());
+    run(modalHooks.afterChange);
+}
+
+void closeModal() {
+    if (modal.modalKind == 0) return;
+    if (modal.modalKind == kModalServerIdentity && !modal.trustAnswered) run(modalHooks.refuseTrust);
+    run(modalHooks.beforeClose);
+    closeModalState(hookNow(), modalHooks.composerOpen && modalHooks.composerOpen());
+    run(modalHooks.afterChange);
+}
+
+bool escapeClosesModal() { return modal.modalKind != 0 && !modalLocked(); }

@@ -3,19 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct ModalState {
     int modalKind = 0;      // 0 = no dialog
     uint32_t openTick = 0;  // ms; painters animate the dialog's appearance from here
+    std::string error;      // the error line, empty when none
+    // The confirmation (kind 5).
+    std::string confirmTitle, confirmText, confirmButton;
+    bool confirmDanger = false, confirmNeedsPassword = false;
+    std::function<void()> confirmAction;
+    // The terms document (kind 9) opened from the registration form offers "I agree".
+    bool termsFromRegister = false;
+    // The server-identity question was answered by one of its buttons.
+    bool trustAnswered = false;
 };
 
 // Dialog kinds the core treats specially.
 constexpr int kModalUserSettings = 4;
 constexpr int kModalConfirm = 5;
-constexpr int kModalServerIdentity = 8;  // cannot be dismissed with Escape
+constexpr int kModalRecoveryCodes = 7;   // cannot be dismissed
+constexpr int kModalServerIdentity = 8;  // cannot be dismissed, not even with Escape
+constexpr int kModalTerms = 9;
+constexpr int kModalUpdate = 18;         // cannot be dismissed while the update is required
 
 extern ModalState modal;
+extern bool modalUpdateRequired;            // the offered update is mandatory (kind 18 locks)
 extern std::vector<ModalState> modalStack;  // dialogs covered by a confirmation
 extern int focusRequest;                    // edit slot to focus after the frame, -1 for none
 
@@ -30,3 +45,28 @@ void openConfirmState(uint32_t now);
 void closeModalState(uint32_t now, bool composerOpen);
 // Escape closes the open dialog, except the server-identity question.
 bool escapeClosesModal();
+
+// A dialog that must be answered: recovery codes, the server identity, a required update.
+// Nothing beneath it reacts and no other dialog replaces it.
+bool modalLocked();
+
+// What opening and closing needs from the window (popups closed, the cross-fade, focus,
+// repaint) and from the connection (an unanswered identity question is answered "no"). The
+// shell sets them; empty ones are skipped.
+struct ModalHooks {
+    std::function<uint32_t()> now;
+    std::function<void()> beforeOpen;
+    std::function<void()> beforeClose;
+    std::function<void()> afterChange;
+    std::function<void()> refuseTrust;
+    std::function<bool()> composerOpen;
+};
+extern ModalHooks modalHooks;
+
+// Opens a dialog of a kind (refused while a locked one is open).
+void openModal(int kind);
+// The confirmation over the open dialog; its fields are set by the caller afterwards.
+void openConfirm();
+// Closes the open dialog (a confirmation returns to the dialog it covered). Closing the
+// server-identity question without an answer refuses the server.
+void closeModal();
