@@ -1,0 +1,385 @@
+#include "ui/edit_slots.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+#include "ui/animation.h"
+#include "ui/draw.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/modal.h"
+#include "ui/paint_win.h"
+#include "ui/slot_text.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+#include "ui/widgets.h"
+
+EditSlot editSlots[kEditSlotCount];
+std::vector<int> tabOrder;
+std::function<bool(HWND, UINT, WPARAM, LPARAM)> fieldShortcut;
+
+namespace {
+
+enum Style { Single, Password, Digits, Multi, ReadOnlyMulti };
+
+struct SlotSpec {
+    Style style;
+    int limit;
+    const wchar_t* cue;
+    int font;
+};
+
+constexpr wchar_t kPasswordChar = 0x25CF;
+
+// Per slot: style, length limit, cue banner and font.
+constexpr SlotSpec kSlots[kEditSlotCount] = {
+    {Single, 256, nullptr, fontBody},                  // 0 sign in: username or e-mail
+    {Password, 256, nullptr, fontBody},                // 1 sign in: password
+    {Single, 256, nullptr, fontBody},                  // 2 register: e-mail
+    {Single, 256, nullptr, fontBody},                  // 3 register: username
+    {Digits, 14, L"777 123 456", fontBody},            // 4 register: phone
+    {Password, 256, nullptr, fontBody},                // 5 register: password
+    {Password, 256, nullptr, fontBody},                // 6 register: confirmation
+    {Single, 12, L"123456", fontHeading},              // 7 two-factor code
+    {Multi, 4000, L"Message", fontBody},               // 8 composer
+    {Single, 256, L"Enter a username", fontBody},      // 9 friends: add by name
+    {Single, 256, L"", fontBody},                      // 10 dialogs
+    {Password, 256, nullptr, fontBody},                // 11 dialogs, confirmation password
+    {Password, 256, nullptr, fontBody},                // 12 dialogs, two-factor code
+    {Single, 32, nullptr, fontBody},                   // 13 user settings
+    {Single, 256, nullptr, fontBody},                  // 14
+    {Password, 256, nullptr, fontBody},                // 15
+    {Password, 256, nullptr, fontBody},                // 16
+    {Password, 256, nullptr, fontBody},                // 17
+    {Password, 256, nullptr, fontBody},                // 18
+    {Single, 256, nullptr, fontBody},                  // 19
+    {Single, 40, nullptr, fontBody},                   // 20
+    {Multi, 190, nullptr, fontBody},                   // 21 about me
+    {Single, 256, nullptr, fontBody},                  // 22 server settings
+    {Multi, 300, nullptr, fontBody},                   // 23
+    {Single, 32, nullptr, fontBody},                   // 24
+    {Single, 32, nullptr, fontBody},                   // 25 channel settings
+    {Multi, 1024, nullptr, fontBody},                  // 26
+    {ReadOnlyMulti, 100000, nullptr, fontBody},        // 27 the terms document
+    {Digits, 6, L"6-digit code", fontHeading},         // 28 e-mail verification code
+    {Single, 256, L"you@example.com", fontBody},       // 29 reset: e-mail
+    {Digits, 6, L"6-digit code", fontHeading},         // 30 reset: code
+    {Password, 256, nullptr, fontBody},                // 31 reset: new password
+    {Password, 256, nullptr, fontBody},                // 32 reset: confirmation
+    {Digits, 6, L"6-digit code", fontBody},            // 33 user settings: code
+    {Single, 8, L"Characters in the picture", fontBody},  // 34 robot check
+    {Single, 8, nullptr, fontBody},                    // 35 reserved
+    {Single, 256, L"Welcome {user} to {server}! You're member #{count}.", fontBody},  // 36
+    {Single, 256, L"{user} left the server.", fontBody},                               // 37
+    {Single, 256, L"Search settings", fontBody},       // 38 settings search
+};
+
+constexpr int kComposer = 8;
+
+// What each window held when its text was last mirrored, so texts changed by the logic are
+// copied back into the window.
+std::string gMirror[kEditSlotCount];
+bool gLoading = false;  // SetWindowTextW of our own: no EN_CHANGE mirroring
+std::map<Colour, HBRUSH> gBrushes;
+
+std::wstring wide(std::string_view utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+}
+
+std::string narrow(std::wstring_view w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring windowText(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring w(size_t(n > 0 ? n : 0) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, w.data(), int(w.size()));
+    w.resize(size_t(got > 0 ? got : 0));
+    return w;
+}
+
+void loadWindow(int slot, const std::string& text) {
+    gLoading = true;
+    SetWindowTextW(editSlots[slot].hwnd, wide(text).c_str());
+    gLoading = false;
+    gMirror[slot] = text;
+}
+
+void moveFocus(int slot, bool back) {
+    int at = -1;
+    for (size_t i = 0; i < tabOrder.size(); ++i)
+        if (tabOrder[i] == slot) at = int(i);
+    if (at < 0 || tabOrder.empty()) return;
+    const int n = int(tabOrder.size());
+    const int next = tabOrder[size_t(((back ? at - 1 : at + 1) % n + n) % n)];
+    SetFocus(editSlots[next].hwnd);
+    SendMessageW(editSlots[next].hwnd, EM_SETSEL, 0, -1);
+}
+
+LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    const int slot = int(ref);
+    EditSlot& e = editSlots[slot];
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (fieldShortcut && fieldShortcut(hwnd, msg, wp, lp)) return 0;
+        if (msg != WM_KEYDOWN) break;
+        if (wp == VK_TAB) {
+            moveFocus(slot, GetKeyState(VK_SHIFT) < 0);
+            return 0;
+        }
+        if (wp == VK_RETURN && !e.multiline) {
+            if (e.onEnter) {
+                const auto enter = e.onEnter;  // the action may re-place the fields
+                enter();
+                invalidate();
+            }
+            return 0;
+        }
+        if (wp == 'A' && GetKeyState(VK_CONTROL) < 0) {
+            SendMessageW(hwnd, EM_SETSEL, 0, -1);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // Tab, Enter in one-line fields, Escape and Ctrl+A were handled as keys; no beep.
+        if (wp == L'\t' || wp == 0x1B || wp == 0x01 || (wp == L'\r' && !e.multiline)) return 0;
+        if (fieldShortcut && fieldShortcut(hwnd, msg, wp, lp)) return 0;
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        invalidate();  // the focus ring follows
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, fieldProc, 0);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The field lies vertically inside the current clip (a scrolled list may have moved it out).
+bool insideClip(const Rect& r) {
+    RECT clip;
+    if (!currentTarget) return true;
+    const int kind = GetClipBox(currentTarget->dc, &clip);
+    if (kind == ERROR || kind == NULLREGION) return kind == ERROR;
+    return r.top >= clip.top && r.bottom <= clip.bottom;
+}
+
+// Fixed per-widget constant mixed into the focus animation key.
+constexpr uint64_t kFieldFamily = 0x6669656C64000000ULL;
+
+}  // namespace
+
+void createEditSlots(HWND parent) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    for (int i = 0; i < kEditSlotCount; ++i) {
+        const SlotSpec& spec = kSlots[i];
+        DWORD style = WS_CHILD | WS_TABSTOP;
+        switch (spec.style) {
+        case Single: style |= ES_AUTOHSCROLL; break;
+        case Password: style |= ES_AUTOHSCROLL | ES_PASSWORD; break;
+        case Digits: style |= ES_AUTOHSCROLL | ES_NUMBER; break;
+        case Multi: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL; break;
+        case ReadOnlyMulti: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL; break;
+        }
+        if (i == kComposer) style &= ~DWORD(WS_VSCROLL);  // the composer grows instead
+        EditSlot& e = editSlots[i];
+        e = {};
+        e.hwnd = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, parent,
+                                 reinterpret_cast<HMENU>(INT_PTR(kEditIdBase + i)), instance, nullptr);
+        e.multiline = spec.style == Multi || spec.style == ReadOnlyMulti;
+        e.password = spec.style == Password;
+        e.font = spec.font;
+        gMirror[i].clear();
+        if (!e.hwnd) continue;
+        SetWindowSubclass(e.hwnd, fieldProc, 0, DWORD_PTR(i));
+        SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(spec.limit), 0);
+        if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, kPasswordChar, 0);
+        if (spec.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(spec.cue));
+        SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(spec.font)), FALSE);
+    }
+}
+
+void refontEditSlots() {
+    for (EditSlot& e : editSlots)
+        if (e.hwnd) SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(e.font)), TRUE);
+}
+
+void beginEditFrame() {
+    for (EditSlot& e : editSlots) e.placed = false;
+    tabOrder.clear();
+}
+
+void placeEditSlot(int slot, const Rect& inner, std::function<void()> onEnter) {
+    if (slot < 0 || slot >= kEditSlotCount) return;
+    EditSlot& e = editSlots[slot];
+    e.placed = true;
+    e.placedRect = inner;
+    e.onEnter = std::move(onEnter);
+    tabOrder.push_back(slot);
+}
+
+void syncEditSlots() {
+    for (int i = 0; i < kEditSlotCount; ++i) {
+        EditSlot& e = editSlots[i];
+        if (!e.hwnd) continue;
+        if (slotText(i) != gMirror[i]) loadWindow(i, slotText(i));
+        if (e.placed && (!e.shown || !(e.placedRect == e.shownRect))) {
+            const Rect& r = e.placedRect;
+            SetWindowPos(e.hwnd, HWND_TOP, r.left, r.top, r.width(), r.height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+            e.shown = true;
+            e.shownRect = r;
+            InvalidateRect(e.hwnd, nullptr, TRUE);
+        } else if (!e.placed && e.shown) {
+            const bool hadFocus = GetFocus() == e.hwnd;
+            ShowWindow(e.hwnd, SW_HIDE);
+            e.shown = false;
+            if (hadFocus && mainWindow) SetFocus(mainWindow);
+        }
+    }
+    if (focusRequest >= 0 && focusRequest < kEditSlotCount && editSlots[focusRequest].shown) {
+        SetFocus(editSlots[focusRequest].hwnd);
+        focusRequest = -1;
+    }
+}
+
+HBRUSH editSlotColours(HWND child, HDC dc) {
+    const int slot = editSlotOf(child);
+    if (slot < 0) return nullptr;
+    const Colour bg = editSlots[slot].background ? editSlots[slot].background : bgSidebar;
+    SetTextColor(dc, text);
+    SetBkColor(dc, bg);
+    HBRUSH& brush = gBrushes[bg];
+    if (!brush) brush = CreateSolidBrush(bg);
+    return brush;
+}
+
+int editSlotOf(HWND child) {
+    if (!child) return -1;
+    const int id = GetDlgCtrlID(child) - kEditIdBase;
+    return id >= 0 && id < kEditSlotCount && editSlots[id].hwnd == child ? id : -1;
+}
+
+int editSlotChanged(HWND child) {
+    const int slot = editSlotOf(child);
+    if (slot < 0 || gLoading) return slot;
+    gMirror[slot] = narrow(windowText(child));
+    setSlotText(slot, gMirror[slot]);
+    return slot;
+}
+
+bool slotHasFocus(int slot) {
+    return slot >= 0 && slot < kEditSlotCount && editSlots[slot].hwnd && GetFocus() == editSlots[slot].hwnd;
+}
+
+void focusSlot(int slot) {
+    focusRequest = slot;
+    invalidate();
+}
+
+std::string fieldText(int slot) {
+    if (slot < 0 || slot >= kEditSlotCount || !editSlots[slot].hwnd) return slotText(slot);
+    return narrow(windowText(editSlots[slot].hwnd));
+}
+
+void setFieldText(int slot, std::string_view utf8) {
+    std::string crlf;
+    crlf.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) crlf += '\r';
+        crlf += utf8[i];
+    }
+    setSlotText(slot, crlf);
+    if (slot >= 0 && slot < kEditSlotCount && editSlots[slot].hwnd) loadWindow(slot, crlf);
+}
+
+void clearFields(std::initializer_list<int> slots) {
+    for (int s : slots) setFieldText(s, {});
+}
+
+void setRevealed(int slot, bool revealed) {
+    if (slot < 0 || slot >= kEditSlotCount) return;
+    EditSlot& e = editSlots[slot];
+    e.revealed = revealed;
+    if (!e.hwnd) return;
+    SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, revealed ? 0 : kPasswordChar, 0);
+    InvalidateRect(e.hwnd, nullptr, TRUE);
+}
+
+void field(int slot, const Rect& r, std::function<void()> onEnter, Colour background, int rightPadding) {
+    if (slot < 0 || slot >= kEditSlotCount) return;
+    EditSlot& e = editSlots[slot];
+    const bool native = !modalUnder && insideClip(r);
+    const uint64_t key = rectIdKey(r, kFieldFamily ^ uint64_t(slot));
+    float f = animate(key, slotHasFocus(slot) ? 1.0f : 0.0f, 140);
+    if (!native) f = 0;
+    const Colour bg = background ? background : blend(bgSidebar, bgContent, f);
+    if (f > 0.01f) {
+        const Rect ring{r.left - px(3), r.top - px(3), r.right + px(3), r.bottom + px(3)};
+        fillRoundRect(ring, 12 * uiScale, accent, int(f * 45));
+    }
+    fillRoundRect(r, 9 * uiScale, bg);
+    strokeRoundRect(r, 9 * uiScale, blend(border, accent, f), 1);
+    if (e.background != bg) {
+        e.background = bg;
+        if (e.shown && e.hwnd) InvalidateRect(e.hwnd, nullptr, TRUE);
+    }
+
+    const int lineH = measureText(e.font, std::wstring_view(L"Ag")).height;
+    Rect inner;
+    if (slot == 27) {
+        inner = {r.left + px(12), r.top + px(10), r.right - px(12), r.bottom - px(10)};
+    } else if (slot == kComposer) {
+        int lines = e.hwnd ? int(SendMessageW(e.hwnd, EM_GETLINECOUNT, 0, 0)) : 1;
+        lines = lines < 1 ? 1 : lines > 8 ? 8 : lines;
+        const int bottom = r.bottom - px(13);
+        inner = {r.left + px(14), bottom - lineH * lines, r.right - px(14) - rightPadding, bottom};
+    } else if (e.multiline) {
+        inner = {r.left + px(12), r.top + px(10), r.right - px(12) - rightPadding, r.bottom - px(10)};
+    } else {
+        const int top = r.top + (r.height() - lineH) / 2;
+        inner = {r.left + px(12), top, r.right - px(12) - rightPadding, top + lineH};
+    }
+
+    if (!native) {
+        // Beneath a dialog or outside the clip the window stays hidden; its text is drawn.
+        std::wstring shown = wide(slotText(slot));
+        if (e.password && !e.revealed) shown.assign(shown.size(), kPasswordChar);
+        drawText(std::wstring_view(shown), inner, e.font, text,
+                 e.multiline ? TextWrapped : (TextSingleLine | TextEndEllipsis));
+        return;
+    }
+    placeEditSlot(slot, inner, std::move(onEnter));
+    HWND hwnd = e.hwnd;
+    addRegion(r, [hwnd] {
+        if (hwnd) SetFocus(hwnd);
+    });
+}
+
+void eyeButton(const Rect& fieldRect, std::initializer_list<int> slots) {
+    if (slots.size() == 0) return;
+    const int first = *slots.begin();
+    if (first < 0 || first >= kEditSlotCount) return;
+    const bool revealed = editSlots[first].revealed;
+    const int size = px(30);
+    const int left = fieldRect.right - px(38);
+    const int top = fieldRect.top + (fieldRect.height() - size) / 2;
+    std::vector<int> list(slots);
+    iconButton({left, top, left + size, top + size}, revealed ? IcEyeOff : IcEye,
+               [list, revealed] {
+                   for (int s : list) setRevealed(s, !revealed);
+                   invalidate();
+               },
+               false, 0, revealed ? "Hide password" : "Show password", 17);
+}
