@@ -19,6 +19,8 @@ std::string sessionToken;
 bool keepSignedIn = false;
 ServerInfo serverInfo;
 int phoneCountry = -1;
+bool ageConfirmed = false;
+bool termsAccepted = false;
 std::string pendingEmail;
 AuthHooks authHooks;
 
@@ -46,6 +48,8 @@ int firstSlotOf(AuthStep step) {
 
 void resetAuthState() {
     authStep = AuthStep::Resuming;
+    ageConfirmed = false;
+    termsAccepted = false;
     authBusy = false;
     authError.clear();
     authInfo.clear();

@@ -47,6 +47,8 @@ extern std::string sessionToken;
 extern bool keepSignedIn;
 extern ServerInfo serverInfo;
 extern int phoneCountry;            // row of the country table, or -1
+// The registration form's two checkboxes; kept for the whole run (sign-out leaves them).
+extern bool ageConfirmed, termsAccepted;
 extern std::string pendingEmail;    // new address of an e-mail change in progress
 
 // What the flow asks of the rest of the program. Parts that do not exist yet stay empty.
