@@ -4,6 +4,7 @@
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
+#include "ui/edit_slots.h"
 #include "ui/modal.h"
 #include "ui/overlay_win.h"
 #include "ui/theme.h"
@@ -32,6 +33,7 @@ std::string windowsRegion() {
 
 void wireHooks() {
     authHooks.repaint = invalidate;
+    authHooks.focusSlot = focusSlot;
     authHooks.regionCountryCode = windowsRegion;
     stateHooks.repaint = invalidate;
     stateHooks.applyTheme = [] {

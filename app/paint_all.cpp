@@ -10,6 +10,7 @@
 #include "session/auth_state.h"
 #include "ui/cross_fade_win.h"
 #include "ui/draw.h"
+#include "ui/edit_slots.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/scroll.h"
@@ -41,6 +42,7 @@ void signedInLayers(const Rect& client) {
 }  // namespace
 
 void paintAll(const Rect& client) {
+    beginEditFrame();
     modalUnder = modal.modalKind != 0;
     if (authStep == AuthStep::SignedIn) signedInLayers(client);
     else paintAuthBackdrop(client);

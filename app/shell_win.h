@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
 #include <vector>
+
+#include <shellapi.h>
 
 #include "app/startup_win.h"
 #include "ui/paint_win.h"
@@ -12,6 +16,8 @@
 #include "ui/ui_context.h"
 
 constexpr UINT WM_TRAY = WM_APP + 4;  // the notification-area icon; lParam = the mouse message
+constexpr UINT WM_MEDIA_EVENT = WM_APP + 6;  // media threads; wParam says what happened
+enum MediaEvent : WPARAM { MediaMicFailed = 1, MediaSpeakersFailed = 2, MediaScreenFrame = 10 };
 
 extern UiContext mainUi;
 extern bool quitting;       // "Quit Parlenza" chosen: closing destroys instead of hiding
@@ -33,9 +39,25 @@ bool isFocused();
 void hideToTray();
 void onTrayMessage(LPARAM mouseMessage);
 void removeTrayIcon();
+// The tray menu's voice items, run by the voice session (empty until it exists).
+enum VoiceTrayAction { VoiceToggleMute, VoiceLeave };
+extern std::function<void(VoiceTrayAction)> voiceTrayAction;
 
 // The frame of the main window, in its fixed layer order.
 void paintAll(const Rect& client);
+
+// Keyboard and shell input (input_win.cpp).
+extern bool pttCapture;  // the next key or mouse button becomes the push-to-talk key
+// The attach operation that takes dropped files; empty until attachments exist.
+extern std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
+extern bool settingsDialogOpen;
+// The push-to-talk capture takes the message; true when it did.
+bool capturePushToTalk(UINT msg, WPARAM wp);
+// Shortcuts of the main window and the fields: capture, popups, Ctrl+comma, Escape, Tab.
+bool shortcutKey(HWND from, UINT msg, WPARAM wp, LPARAM lp);
+void dropFiles(HDROP drop);
+void setGameMode(bool on);
+void mediaEvent(WPARAM what);
 
 // Connects the portable code's repaint, title and region requests to the window.
 void wireHooks();

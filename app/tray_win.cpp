@@ -1,4 +1,6 @@
+#include "app/settings.h"
 #include "app/shell_win.h"
+#include "state/client_state.h"
 #include "ui/overlay_win.h"
 
 #include <shellapi.h>
@@ -8,7 +10,7 @@ namespace {
 bool trayIconShown = false;
 NOTIFYICONDATAW trayData{};
 
-enum TrayCommand : UINT { TrayOpen = 1, TrayQuit = 9 };
+enum TrayCommand : UINT { TrayOpen = 1, TrayGameMode = 2, TrayMute = 3, TrayLeaveVoice = 4, TrayQuit = 9 };
 
 void addTrayIcon() {
     if (trayIconShown) return;
@@ -28,6 +30,12 @@ void trayMenu() {
     SetForegroundWindow(mainWindow);
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, TrayOpen, L"Open Parlenza");
+    AppendMenuW(menu, MF_STRING | (settings.game ? MF_CHECKED : 0), TrayGameMode, L"Game Mode");
+    const bool inVoice = clientState.voiceChannel != 0;
+    if (inVoice) {
+        AppendMenuW(menu, MF_STRING | (settings.mute ? MF_CHECKED : 0), TrayMute, L"Mute microphone");
+        AppendMenuW(menu, MF_STRING, TrayLeaveVoice, L"Leave voice");
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, TrayQuit, L"Quit Parlenza");
     POINT at;
@@ -37,6 +45,10 @@ void trayMenu() {
     DestroyMenu(menu);
     if (chosen == TrayOpen) {
         restoreWindow();
+    } else if (chosen == TrayGameMode) {
+        setGameMode(!settings.game);
+    } else if (chosen == TrayMute || chosen == TrayLeaveVoice) {
+        if (voiceTrayAction) voiceTrayAction(chosen == TrayMute ? VoiceToggleMute : VoiceLeave);
     } else if (chosen == TrayQuit) {
         quitting = true;
         DestroyWindow(mainWindow);
@@ -44,6 +56,8 @@ void trayMenu() {
 }
 
 }  // namespace
+
+std::function<void(VoiceTrayAction)> voiceTrayAction;
 
 void hideToTray() {
     closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);

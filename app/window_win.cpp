@@ -9,6 +9,7 @@
 #include "session/auth.h"
 #include "state/dispatch.h"
 #include "ui/cross_fade_win.h"
+#include "ui/edit_slots.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/overlay_win.h"
@@ -78,9 +79,10 @@ void leftDown(HWND hwnd, int x, int y) {
     closeOverlays(kPressCloses);
     SetCapture(hwnd);
     UiScope scope(mainUi);
-    pointerDown(mainUi, x, y);
-    // No composer exists yet to keep the caret, so a press always takes the focus.
-    SetFocus(hwnd);
+    const int hit = pointerDown(mainUi, x, y);
+    // A click on a region keeps the caret in the composer while it is shown; anything else
+    // takes the focus away from the fields (a field's own region gives it back at once).
+    if (hit < 0 || !editSlots[8].shown) SetFocus(hwnd);
     invalidate();
 }
 
@@ -149,6 +151,11 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         mainSurface = &mainUi;
         uiScale = float(windowDpi(hwnd)) / 96.0f;
         createFonts();
+        createEditSlots(hwnd);
+        for (const EditSlot& e : editSlots)
+            if (e.multiline) multilineFields.push_back(e.hwnd);
+        fieldShortcut = shortcutKey;
+        DragAcceptFiles(hwnd, TRUE);
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
     case WM_DESTROY:
@@ -173,17 +180,43 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!wp) closeOverlays(kHideCloses);
         return 0;
     case WM_KEYDOWN:
-        if (overlayKeyDown(int(wp))) return 0;
-        if (wp == VK_ESCAPE && escapeClosesModal()) {
-            closeModal();
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+        if (shortcutKey(hwnd, msg, wp, lp)) return 0;
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (capturePushToTalk(msg, wp)) return 0;
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        if (capturePushToTalk(msg, wp)) return msg == WM_XBUTTONDOWN;
+        break;
+    case WM_COMMAND:
+        if (HIWORD(wp) == EN_CHANGE) {
+            const int slot = editSlotChanged(reinterpret_cast<HWND>(lp));
+            if (slot == 3) {  // the new username: checked once typing pauses
+                usernameEdited();
+                SetTimer(hwnd, TIMER_USERNAME, kUsernameCheckMs, nullptr);
+            }
+            if (slot >= 0) invalidate();  // meters and match marks follow the text
             return 0;
         }
         break;
-    case WM_CHAR:
-        if (overlayChar(wchar_t(wp))) return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush = editSlotColours(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp)))
+            return reinterpret_cast<LRESULT>(brush);
         break;
+    case WM_DROPFILES:
+        dropFiles(reinterpret_cast<HDROP>(wp));
+        return 0;
+    case WM_MEDIA_EVENT:
+        mediaEvent(wp);
+        return 0;
     case WM_PAINT:
         paintWindow(hwnd, mainUi, backBuffer, paintAll);
+        syncEditSlots();
         tooltipAfterFrame();
         positionToasts(authStep == AuthStep::SignedIn);
         return 0;
@@ -239,10 +272,15 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == TIMER_FRAME) invalidate();
         else if (wp == TIMER_IDLE) idleCheck();
         else if (wp == TIMER_TOOLTIP) showTooltip();
+        else if (wp == TIMER_USERNAME) {
+            KillTimer(hwnd, TIMER_USERNAME);
+            usernameCheckDue();
+        }
         return 0;
     case WM_DPICHANGED: {
         uiScale = float(LOWORD(wp)) / 96.0f;
         createFonts();
+        refontEditSlots();
         const RECT* r = reinterpret_cast<const RECT*>(lp);
         SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -257,9 +295,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         invalidate();
         return 0;
     case WM_NET_TRUST:
-        // The identity question waits for its dialog; meanwhile the status line tells where
-        // the connection stands.
-        invalidate();
+        openModal(kModalServerIdentity);
         return 0;
     case WM_TRAY:
         onTrayMessage(lp);

@@ -145,7 +145,13 @@ void usernameEdited() {
 
 void usernameCheckDue() {
     const std::string name = slotTrimmed(SlotRegUsername);
-    if (name.size() < 2 || name == usernameCheck.asked || !connected()) return;
+    if (name == usernameCheck.asked) {
+        // Back to the name asked last: its answer was dropped by the edit, so the next check
+        // of it asks again.
+        usernameCheck.asked.clear();
+        return;
+    }
+    if (name.size() < 2 || !connected()) return;
     usernameCheck.asked = name;
     Net::send(Pkt("username_check").set("username", name));
 }

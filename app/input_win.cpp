@@ -1,0 +1,111 @@
+// Keyboard shortcuts shared by the main window and its text fields, the push-to-talk key
+// capture, dropped files, Game Mode's window side and the media threads' notices.
+#include "app/shell_win.h"
+
+#include <string>
+#include <vector>
+
+#include "app/game_mode.h"
+#include "app/settings.h"
+#include "app/shell_win.h"
+#include "session/auth_state.h"
+#include "state/client_state.h"
+#include "ui/edit_slots.h"
+#include "ui/icons.h"
+#include "ui/modal.h"
+#include "ui/overlay_win.h"
+#include "ui/theme.h"
+#include "ui/toast_win.h"
+
+bool pttCapture = false;
+std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
+bool settingsDialogOpen = false;
+
+namespace {
+
+bool signedIn() { return authStep == AuthStep::SignedIn; }
+
+void endCapture(int key) {
+    if (key > 0) {
+        settings.pttkey = key;
+        saveSettings();
+    }
+    pttCapture = false;
+    invalidate();
+}
+
+}  // namespace
+
+bool capturePushToTalk(UINT msg, WPARAM wp) {
+    if (!pttCapture) return false;
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: endCapture(wp == VK_ESCAPE ? 0 : int(wp)); return true;
+    case WM_MBUTTONDOWN: endCapture(4); return true;
+    case WM_XBUTTONDOWN: endCapture(HIWORD(wp) == XBUTTON1 ? 5 : 6); return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR: return true;  // nothing else sees the keys while capturing
+    default: return false;
+    }
+}
+
+bool shortcutKey(HWND from, UINT msg, WPARAM wp, LPARAM) {
+    if (capturePushToTalk(msg, wp)) return true;
+    if (msg == WM_CHAR) return overlayChar(wchar_t(wp));
+    if (msg != WM_KEYDOWN) return false;
+    if (overlayKeyDown(int(wp))) return true;
+    if (wp == VK_OEM_COMMA && GetKeyState(VK_CONTROL) < 0) {
+        if (signedIn()) openModal(kModalUserSettings);
+        return true;
+    }
+    if (wp == VK_ESCAPE) {
+        if (escapeClosesModal()) closeModal();
+        return modal.modalKind != 0;
+    }
+    if (wp == VK_TAB && from == mainWindow) {
+        for (int slot : tabOrder)
+            if (editSlots[slot].shown) {
+                SetFocus(editSlots[slot].hwnd);
+                return true;
+            }
+    }
+    return false;
+}
+
+void dropFiles(HDROP drop) {
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        wchar_t path[520];
+        if (DragQueryFileW(drop, i, path, 520) > 0) paths.emplace_back(path);
+    }
+    DragFinish(drop);
+    if (attachFiles && !paths.empty()) attachFiles(paths);
+    if (signedIn() && clientState.currentChannel != 0) focusSlot(8);
+    invalidate();
+}
+
+void setGameMode(bool on) {
+    const GameModeNotice notice = applyGameMode(on);
+    SetPriorityClass(GetCurrentProcess(), on ? BELOW_NORMAL_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
+    if (on) SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    showToast(notice.title, notice.body, accent, IcGamepad, 4500);
+    invalidate();
+}
+
+void mediaEvent(WPARAM what) {
+    switch (what) {
+    case MediaMicFailed:
+        showToast("No microphone found", "You can still listen. Check Windows sound settings.", colWarning, IcMicOff,
+                  6000);
+        break;
+    case MediaSpeakersFailed:
+        if (clientState.voiceChannel != 0 || settingsDialogOpen)
+            showToast("No speakers found", "Check Windows sound settings, then rejoin.", colWarning, IcVolume1, 6000);
+        break;
+    case MediaScreenFrame: invalidate(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,7 @@
+# The native text fields of the main window in a real window under Wine.
+if(TARGET Parlenza)
+  add_executable(win_edit_slot_tests ${CMAKE_CURRENT_LIST_DIR}/edit_slots_win_test.cpp)
+  target_link_libraries(win_edit_slot_tests PRIVATE pz_ui_paint gtest)
+  add_test(NAME win_edit_slot_tests COMMAND win_edit_slot_tests)
+  set_tests_properties(win_edit_slot_tests PROPERTIES RESOURCE_LOCK test_display)
+endif()
