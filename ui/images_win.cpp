@@ -1,0 +1,107 @@
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ui/base64.h"
+#include "ui/images.h"
+#include "ui/paint_win.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+
+// The PNG of the flag sprite in Base64 (ui/flag_sprite.cpp, made by tools/gen-flags.js).
+extern const std::string_view flagSpriteBase64;
+
+namespace {
+
+// Larger inputs than any image the client handles (attachments stop at 25 MiB), and pictures
+// whose pixels alone would take more than 256 MiB, are refused.
+constexpr std::size_t kMaxImageBytes = std::size_t(64) << 20;
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t(64) << 20;
+
+// The sprite: 16 x 16 cells of 32 x 24, the first 252 in use (the rows of the country table).
+constexpr int kSpriteColumns = 16, kSpriteRows = 16;
+constexpr int kCellWidth = 32, kCellHeight = 24;
+constexpr int kFlagsInUse = 252;
+constexpr std::size_t kMaxSpriteBytes = std::size_t(2) << 20;
+
+void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius) {
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+    if (r <= 0.01f) {
+        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
+        return;
+    }
+    const float d = r * 2;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+}
+
+// Decoded on first use and kept for the process; null when it did not decode.
+Gdiplus::Bitmap* flagSprite() {
+    static std::unique_ptr<Gdiplus::Bitmap> sprite;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (auto png = base64Decode(flagSpriteBase64, kMaxSpriteBytes)) {
+            sprite = decodeImage(*png);
+            if (sprite && (sprite->GetWidth() < UINT(kSpriteColumns * kCellWidth) ||
+                           sprite->GetHeight() < UINT(kSpriteRows * kCellHeight))) {
+                sprite.reset();
+            }
+        }
+    }
+    return sprite.get();
+}
+
+}  // namespace
+
+std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxImageBytes) return nullptr;
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
+    if (!stream) return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+    stream->Release();  // the bitmap keeps its own reference while it needs the stream
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    const std::uint64_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    if (w == 0 || h == 0 || w * h > kMaxImagePixels) return nullptr;
+    return bitmap;
+}
+
+void drawFlag(int index, float x, float y, float w, float h) {
+    if (!currentTarget || !currentTarget->g || !(w > 0) || !(h > 0)) return;
+    Gdiplus::Graphics& g = *currentTarget->g;
+    Gdiplus::Bitmap* sprite = index >= 0 && index < kFlagsInUse ? flagSprite() : nullptr;
+    if (!sprite) {
+        Gdiplus::GraphicsPath path;
+        roundRectPath(path, x, y, w, h, 2);
+        Gdiplus::SolidBrush brush(gdipColour(bgCard));
+        g.FillPath(&brush, &path);
+        return;
+    }
+
+    const float radius = 2.5f * uiScale;
+    const Gdiplus::GraphicsState state = g.Save();
+    Gdiplus::GraphicsPath clip;
+    roundRectPath(clip, x, y, w, h, radius);
+    g.SetClip(&clip, Gdiplus::CombineModeIntersect);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    const int sx = index % kSpriteColumns * kCellWidth, sy = index / kSpriteColumns * kCellHeight;
+    // Mirrored edges, so the filter does not fade the flag's border into transparency.
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.DrawImage(sprite, Gdiplus::RectF(x, y, w, h), float(sx), float(sy), float(kCellWidth), float(kCellHeight),
+                Gdiplus::UnitPixel, &edges);
+    g.Restore(state);
+
+    Gdiplus::GraphicsPath outline;
+    roundRectPath(outline, x + 0.5f, y + 0.5f, w - 1, h - 1, radius);
+    Gdiplus::Pen pen(Gdiplus::Color(40, 0, 0, 0), 1);
+    g.DrawPath(&pen, &outline);
+}
