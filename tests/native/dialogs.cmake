@@ -1,0 +1,5 @@
+# The dialog frame's portable rules: sizes per kind, the opening rise, fingerprint lines and the
+# terms document.
+add_executable(dialog_tests ${CMAKE_CURRENT_LIST_DIR}/dialog_size_test.cpp)
+target_link_libraries(dialog_tests PRIVATE pz_dialogs_core GTest::gtest_main)
+gtest_discover_tests(dialog_tests DISCOVERY_TIMEOUT 30)
