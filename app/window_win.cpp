@@ -96,6 +96,20 @@ void wheel(HWND hwnd, WPARAM wp, LPARAM lp) {
     }
 }
 
+// Milliseconds from the process's creation to its first painted frame, published once as a
+// window property so that a start-up benchmark in another process can read it.
+void noteFirstFrame(HWND hwnd) {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& f) { return ULONGLONG(f.dwHighDateTime) << 32 | f.dwLowDateTime; };
+    const ULONGLONG ms = (ticks(now) - ticks(created)) / 10000;
+    SetPropW(hwnd, L"ParlenzaFirstFrameMs", reinterpret_cast<HANDLE>(uintptr_t(ms + 1)));
+}
+
 void netPackets() {
     for (const Pkt& p : Net::takeIncoming()) dispatchPacket(p);
 }
@@ -159,6 +173,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
     case WM_DESTROY:
+        RemovePropW(hwnd, L"ParlenzaFirstFrameMs");
         removeTrayIcon();
         closeOverlays(kOverlayAll);
         freeBackBuffer(backBuffer);
@@ -217,6 +232,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
         paintWindow(hwnd, mainUi, backBuffer, paintAll);
         syncEditSlots();
+        noteFirstFrame(hwnd);
         tooltipAfterFrame();
         positionToasts(authStep == AuthStep::SignedIn);
         return 0;
