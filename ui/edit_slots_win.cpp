@@ -6,6 +6,8 @@
 
 #include "ui/animation.h"
 #include "ui/draw.h"
+#include "ui/emoji_render_win.h"
+#include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/modal.h"
@@ -124,6 +126,53 @@ void moveFocus(int slot, bool back) {
     SendMessageW(editSlots[next].hwnd, EM_SETSEL, 0, -1);
 }
 
+// After the system has drawn a field, its emoji sequences are painted over as colour images,
+// so fields show the same emoji as the rest of the interface.
+void paintFieldEmoji(HWND hwnd, const EditSlot& e) {
+    if (e.password && !e.revealed) return;
+    const std::wstring w = windowText(hwnd);
+    const std::u16string_view u(reinterpret_cast<const char16_t*>(w.data()), w.size());
+    bool any = false;
+    for (size_t i = 0; i < u.size() && !any; ++i) any = emojiLength(u, i) > 0;
+    if (!any) return;
+    HDC dc = GetDC(hwnd);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, fontHandle(e.font)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HideCaret(hwnd);
+    {
+        Gdiplus::Graphics g(dc);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        HBRUSH bg = CreateSolidBrush(e.background ? e.background : bgSidebar);
+        for (size_t i = 0; i < u.size();) {
+            const size_t n = emojiLength(u, i);
+            if (n == 0) {
+                ++i;
+                continue;
+            }
+            const LRESULT pos = SendMessageW(hwnd, EM_POSFROMCHAR, WPARAM(i), 0);
+            const int x = short(LOWORD(pos)), y = short(HIWORD(pos));
+            const std::wstring_view seq(w.data() + i, n);
+            SIZE drawn{};
+            GetTextExtentPoint32W(dc, seq.data(), int(n), &drawn);
+            if (pos != -1 && x >= 0 && x < client.right && y >= 0 && y < client.bottom) {
+                if (Gdiplus::Bitmap* img = emojiImage(seq, int(tm.tmHeight))) {
+                    RECT cover{x, y, x + drawn.cx, y + tm.tmHeight};
+                    FillRect(dc, &cover, bg);
+                    g.DrawImage(img, x, y, int(tm.tmHeight), int(tm.tmHeight));
+                }
+            }
+            i += n;
+        }
+        DeleteObject(bg);
+    }
+    ShowCaret(hwnd);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+}
+
 LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     const int slot = int(ref);
     EditSlot& e = editSlots[slot];
@@ -158,6 +207,11 @@ LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     case WM_KILLFOCUS:
         invalidate();  // the focus ring follows
         break;
+    case WM_PAINT: {
+        const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        paintFieldEmoji(hwnd, e);
+        return r;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, fieldProc, 0);
         break;
