@@ -1,17 +1,21 @@
 // The shell's portable logic: the server arguments, the network thread's packet filter,
-// automatic idle and the sign-in screen's connection line.
+// automatic idle, Game Mode and the sign-in screen's connection line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/auto_idle.h"
+#include "app/game_mode.h"
 #include "app/command_line.h"
 #include "app/packet_filter.h"
 #include "app/settings.h"
 #include "session/auth_backdrop.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
+#include "tests/support/temp_dir.h"
 #include "ui/theme.h"
 
 namespace {
@@ -116,6 +120,45 @@ TEST_F(AutoIdle, AStatusChosenWhileIdleIsNotUndone) {
     EXPECT_FALSE(autoIdleCheck(100));
     EXPECT_EQ(clientState.me.status, "dnd");
     EXPECT_FALSE(autoIdled);
+}
+
+struct GameMode : AutoIdle {
+    TempDir home;
+    void SetUp() override {
+        AutoIdle::SetUp();
+        ::setenv("APPDATA", home.path.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("APPDATA");
+        AutoIdle::TearDown();
+    }
+    std::string savedFile() {
+        std::ifstream f(home / "Parlenza/settings.ini");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+};
+
+TEST_F(GameMode, ShowsDoNotDisturbAndRestoresTheChosenStatusAfterwards) {
+    struct Case {
+        const char* saved;
+        const char* after;
+    } cases[] = {{"idle", "idle"}, {"online", "online"}, {"dnd", "online"}, {"invisible", "invisible"}};
+    for (const Case& c : cases) {
+        settings.status = c.saved;
+        clientState.me.status = c.saved;
+        const GameModeNotice on = applyGameMode(true);
+        EXPECT_STREQ(on.title, "Game Mode on");
+        EXPECT_TRUE(settings.game);
+        EXPECT_EQ(clientState.me.status, "dnd") << c.saved;
+        EXPECT_EQ(settings.status, c.saved);  // the user's own choice is kept
+        EXPECT_NE(savedFile().find("game=1"), std::string::npos);
+
+        const GameModeNotice off = applyGameMode(false);
+        EXPECT_STREQ(off.body, "Notifications are back on.");
+        EXPECT_FALSE(settings.game);
+        EXPECT_EQ(clientState.me.status, c.after) << c.saved;
+        EXPECT_NE(savedFile().find("game=0"), std::string::npos);
+    }
 }
 
 TEST(SignInStatusLine, SaysWhereTheConnectionStands) {
