@@ -5,9 +5,11 @@
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
+#include "ui/scroll.h"
 #include "ui/slot_text.h"
 
 AuthStep authStep = AuthStep::Resuming;
+int64_t authStepChangedAt = 0;
 bool authBusy = false;
 std::string authError, authInfo, authTicket, verifyEmail, resetEmail;
 bool resetCodeSent = false;
@@ -48,6 +50,7 @@ int firstSlotOf(AuthStep step) {
 
 void resetAuthState() {
     authStep = AuthStep::Resuming;
+    authStepChangedAt = 0;
     ageConfirmed = false;
     termsAccepted = false;
     authBusy = false;
@@ -74,6 +77,9 @@ void resetAuthState() {
 void setAuthStep(AuthStep step) {
     if (step != authStep) {
         authStep = step;
+        // The new step's card rises into place, from the top of the screen.
+        authStepChangedAt = steadyMs();
+        resetScroll(ScrollSignIn);
         authBusy = false;
         authError.clear();
         authInfo.clear();

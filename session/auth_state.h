@@ -34,6 +34,7 @@ struct UsernameCheck {
 };
 
 extern AuthStep authStep;
+extern int64_t authStepChangedAt;   // steady milliseconds of the last real step change
 extern bool authBusy;
 extern std::string authError, authInfo;
 extern std::string authTicket;
