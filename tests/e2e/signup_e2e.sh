@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# End to end through the real window: the reference server (robot check off) and the real
+# Parlenza.exe under Wine on the test display, driven by synthetic mouse and keyboard input.
+# A first connection asks to trust the server and shows the fingerprint the server printed;
+# a new account is registered (the code read from the server's mail folder) and verified;
+# after a restart the client is signed in again without typing; a sign-out from elsewhere
+# returns it to the sign-in form; a wrong password shows the server's message and a new
+# robot-check picture; the sign-in form is shown once more at 144 dpi. Every step leaves a
+# screenshot in the artifacts folder.
+# Usage: signup_e2e.sh SERVER_BINARY E2E_DRIVER CLIENT_EXE WORK_DIR ARTIFACTS_DIR
+set -euo pipefail
+server=$1 driver=$2 exe=$3 work=$4 artifacts=$5
+root=$(cd "$(dirname "$0")/../.." && pwd)
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "no Wine harness is running (tools/test starts one)" >&2
+  exit 1
+fi
+fixture="$root/tests/windows/server_fixture.sh"
+rm -rf "$work"
+mkdir -p "$work/appdata/Parlenza" "$artifacts"
+# Closing the window quits instead of hiding in the notification area.
+printf 'tray=0\n' >"$work/appdata/Parlenza/settings.ini"
+
+client=""
+launcher=""
+stopClient() {
+  if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
+  if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi
+  client="" launcher=""
+}
+setDpi() {
+  "$root/tools/wine-exec" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+cleanup() {
+  stopClient
+  setDpi 96
+  "$fixture" stop "$server" "$work/server"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$artifacts/e2e-signup-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+"$fixture" start "$server" "$work/server"
+port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server/server.out")
+fingerprint=$(sed -n 's/^fingerprint //p' "$work/server/server.out")
+log="$work/server/server.log"
+mails="$work/server/data/mail"
+
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+startClient() {
+  "$root/tools/wine-exec" cmd /c "set APPDATA=$(winpath "$work/appdata")&& $(winpath "$exe") --server 127.0.0.1:$port" \
+    >>"$work/client.log" 2>&1 &
+  launcher=$!
+  waitFor 30 findClient || fail "Parlenza.exe did not start"
+  waitFor 20 findWindow || fail "no window titled Parlenza"
+}
+waitFor() {  # seconds, then a command that succeeds when done
+  local n=$(($1 * 10)); shift
+  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+findClient() { client=$(pgrep -f "^Z:.*Parlenza\.exe --server 127\.0\.0\.1:$port\$" | head -n 1); [ -n "$client" ]; }
+findWindow() { window=$(xdotool search --name '^Parlenza$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+clientGone() { ! kill -0 "$client" 2>/dev/null; }
+count() { grep -c "$1" "$log" || true; }
+
+# The window's pixels (client area) into $work/cur.png, and the whole screen as an artifact.
+grab() { import -window "$window" "$work/cur.png"; }
+shot() {
+  sleep "${2:-0.6}"
+  grab
+  cp "$work/cur.png" "$artifacts/e2e-$1.png"
+  import -window root "$artifacts/e2e-$1-screen.png"
+}
+size() { identify -format '%w %h' "$work/cur.png"; }
+# Pixels of one colour (within a few percent) as blobs, letters of one word merged: one line
+# "x y w h" per blob, from the top of the window down.
+blobs() {
+  convert "$work/cur.png" -alpha off -fuzz "${2:-3}%" -fill black +opaque "$1" -fill white -opaque "$1" \
+    -morphology Dilate Rectangle:9x3 -define connected-components:verbose=true \
+    -define connected-components:area-threshold=12 -connected-components 8 null: 2>/dev/null |
+    awk '$NF == "srgb(255,255,255)" || $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }' |
+    sort -n -k2
+}
+countColour() {
+  convert "$work/cur.png" -alpha off -fuzz "${2:-3}%" -fill black +opaque "$1" -fill white -opaque "$1" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+clickAt() {
+  xdotool mousemove --window "$window" "$1" "$2" sleep 0.1 click 1
+  sleep 0.4
+}
+clickBlob() {  # the centre of a blob line "x y w h"
+  local x y w h
+  read -r x y w h <<<"$1"
+  clickAt $((x + w / 2)) $((y + h / 2))
+}
+typeText() { xdotool type --delay 40 "$1"; sleep 0.2; }
+key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+accent='#3D8BFF'
+danger='#FF5D5D'
+success='#38C98A'
+
+# -- 1. First connection: the identity question with the fingerprint the server printed.
+trustButton() { grab; button=$(blobs "$accent" | awk '$3 >= 80 && $4 >= 30' | tail -n 1); [ -n "$button" ]; }
+startClient
+waitFor 30 trustButton || fail "no identity question with a 'Trust and connect' button"
+shot trust-dialog
+[ -z "$(cat "$work/appdata/Parlenza/known_server.txt" 2>/dev/null)" ] || fail "the server was trusted before the user said so"
+trustButton || fail "the identity dialog went away"
+# The fingerprint the dialog shows, read back from the screen: the dialog (480 wide, centred)
+# from its top down to its buttons.
+read -r bx by bw bh <<<"$button"
+read -r width height <<<"$(size)"
+dialogX=$(((width - 480) / 2))
+dialogY=$(((height - 330) / 2))
+convert "$work/cur.png" -crop "480x$((by - dialogY))+$dialogX+$dialogY" +repage \
+  -colorspace Gray -resize 300% -negate "$work/fingerprint.png"
+shown=$(tesseract "$work/fingerprint.png" - --psm 6 -c tessedit_char_whitelist=0123456789ABCDEF: 2>/dev/null |
+  tr -cd '0-9A-F')
+expected=$(echo "$fingerprint" | tr -cd '0-9A-F')
+echo "fingerprint printed: $expected"
+echo "fingerprint shown:   $shown"
+case "$shown" in *"$expected"*) ;; *) fail "the dialog does not show the server's fingerprint" ;; esac
+clickBlob "$button"
+waitFor 20 grep -q "hello from Parlenza/" "$log" || fail "the server saw no greeting after the trust"
+grep -q "$fingerprint" "$work/appdata/Parlenza/known_server.txt" || fail "the fingerprint was not pinned"
+
+# -- 2. The sign-in form, connected.
+sleep 1
+shot signin
+[ "$(countColour "$success")" -ge 8 ] || fail "no green connection disc on the sign-in screen"
+register=$(blobs "$accent" | tail -n 1)
+[ -n "$register" ] || fail "no Register link"
+clickBlob "$register"
+shot register-empty
+
+# -- 3. Registration: the focus starts in the e-mail field; Tab walks the form.
+user="mira$RANDOM"
+email="$user@example.net"
+password='Lantern-Orbit-47'
+typeText "$email"
+key Tab
+typeText "$user"
+key Tab Tab
+typeText "$password"
+key Tab
+typeText "$password"
+key Tab
+typeText "abcd"
+read -r width height <<<"$(size)"
+# The card is 440 wide and centred; its content starts 32 in. The form is taller than the
+# window, so the card sits 16 from the top; the two checkboxes are 688 and 728 below the
+# content's start (30 below the card's top), their boxes 2 lower, 18 high.
+cardLeft=$(((width - 440) / 2))
+boxX=$((cardLeft + 32 + 9))
+grab
+clickAt "$boxX" $((16 + 30 + 688 + 2 + 9))
+clickAt "$boxX" $((16 + 30 + 728 + 2 + 9))
+shot register-filled 0.4
+ticked=$(blobs "$accent" | awk -v x="$boxX" '$1 <= x && $1 + $3 >= x && $3 < 40' | wc -l)
+[ "$ticked" -ge 2 ] || fail "the age and terms boxes are not ticked ($ticked)"
+# Enter in the robot-check field sends the form.
+xdotool mousemove --window "$window" 5 5
+key Return
+waitFor 20 grep -q "account [0-9]* registered" "$log" || fail "the server registered no account"
+shot verify-email 1
+
+# -- 4. The code from the mail the server wrote.
+waitFor 10 bash -c "grep -rl '$email' '$mails' >/dev/null 2>&1" || fail "no mail to $email"
+code=$(grep -rh -o '\b[0-9]\{6\}\b' "$(grep -rl "$email" "$mails" | head -n 1)" | head -n 1)
+[ -n "$code" ] || fail "no code in the mail"
+signedBefore=$(count "signed in as user")
+typeText "$code"
+key Return
+waitFor 20 bash -c "[ \$(grep -c 'signed in as user' '$log') -gt $signedBefore ]" || fail "not signed in after the code"
+shot signed-in 1
+grep 'signed in as user' "$log" | tail -n 1
+
+# -- 5. Quit and start again: "Keep me signed in" (on by default) signs in without typing.
+[ -s "$work/appdata/Parlenza/session.dat" ] || fail "no stored session"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+waitFor 15 clientGone || fail "the client did not quit on close"
+stopClient
+signedBefore=$(count "signed in as user")
+startClient
+waitFor 30 bash -c "[ \$(grep -c 'signed in as user' '$log') -gt $signedBefore ]" || fail "not signed in again after the restart"
+shot signed-in-again 1.5
+
+# -- 6. Signed out from elsewhere: back to the sign-in form, the stored session gone.
+"$driver" logout-all "$port" "$user" "$password"
+waitFor 10 bash -c "[ ! -s '$work/appdata/Parlenza/session.dat' ]" || fail "the stored session was kept after the sign-out"
+shot signed-out 1.5
+
+# -- 7. A wrong password: the server's message and a new robot-check picture.
+read -r width height <<<"$(size)"
+grab
+key ctrl+a
+typeText "$user"
+key Tab
+typeText "not-the-password-1"
+key Tab
+typeText "abcd"
+# The robot-check picture sits 290 below the content's start of the centred 598-high card.
+cardTop=$(( (height - 598 - 30) / 2 ))
+[ "$cardTop" -ge 16 ] || cardTop=16
+capX=$((cardLeft + 32)) capY=$((cardTop + 30 + 290))
+convert "$work/cur.png" -crop "220x76+$capX+$capY" +repage "$work/captcha-before.png"
+key Return
+sleep 2
+shot wrong-password
+convert "$work/cur.png" -crop "220x76+$capX+$capY" +repage "$work/captcha-after.png"
+changed=$(compare -metric AE "$work/captcha-before.png" "$work/captcha-after.png" null: 2>&1 || true)
+echo "robot-check pixels changed: $changed"
+[ "${changed%% *}" -gt 500 ] 2>/dev/null || fail "the robot-check picture did not change"
+[ "$(countColour "$danger")" -ge 30 ] || fail "no error message in the danger colour"
+
+# -- 8. The sign-in form at 144 dpi.
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+waitFor 15 clientGone || fail "the client did not quit on close"
+stopClient
+setDpi 144
+startClient
+sleep 3
+shot signin-144dpi
+setDpi 96
+read -r width height <<<"$(size)"
+echo "144 dpi window: ${width}x${height}"
+echo "end to end (sign-up and sign-in): passed"
