@@ -59,6 +59,22 @@ Gdiplus::Bitmap* flagSprite() {
     return sprite.get();
 }
 
+// Flag `index` as a bitmap of its own, cut from the sprite on first use and kept: scaling a
+// cell inside the sprite would blend the neighbouring flags into its edges.
+Gdiplus::Bitmap* flagCell(int index) {
+    static std::unique_ptr<Gdiplus::Bitmap> cells[kFlagsInUse];
+    if (index < 0 || index >= kFlagsInUse) return nullptr;
+    if (!cells[index]) {
+        Gdiplus::Bitmap* sprite = flagSprite();
+        if (!sprite) return nullptr;
+        const Gdiplus::Rect cell(index % kSpriteColumns * kCellWidth, index / kSpriteColumns * kCellHeight,
+                                 kCellWidth, kCellHeight);
+        cells[index].reset(sprite->Clone(cell, PixelFormat32bppPARGB));
+        if (cells[index] && cells[index]->GetLastStatus() != Gdiplus::Ok) cells[index].reset();
+    }
+    return cells[index].get();
+}
+
 }  // namespace
 
 std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes) {
@@ -76,8 +92,8 @@ std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes) {
 void drawFlag(int index, float x, float y, float w, float h) {
     if (!currentTarget || !currentTarget->g || !(w > 0) || !(h > 0)) return;
     Gdiplus::Graphics& g = *currentTarget->g;
-    Gdiplus::Bitmap* sprite = index >= 0 && index < kFlagsInUse ? flagSprite() : nullptr;
-    if (!sprite) {
+    Gdiplus::Bitmap* flag = flagCell(index);
+    if (!flag) {
         Gdiplus::GraphicsPath path;
         roundRectPath(path, x, y, w, h, 2);
         Gdiplus::SolidBrush brush(gdipColour(bgCard));
@@ -92,16 +108,18 @@ void drawFlag(int index, float x, float y, float w, float h) {
     g.SetClip(&clip, Gdiplus::CombineModeIntersect);
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    const int sx = index % kSpriteColumns * kCellWidth, sy = index / kSpriteColumns * kCellHeight;
     // Mirrored edges, so the filter does not fade the flag's border into transparency.
     Gdiplus::ImageAttributes edges;
     edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-    g.DrawImage(sprite, Gdiplus::RectF(x, y, w, h), float(sx), float(sy), float(kCellWidth), float(kCellHeight),
-                Gdiplus::UnitPixel, &edges);
+    g.DrawImage(flag, Gdiplus::RectF(x, y, w, h), 0, 0, float(kCellWidth), float(kCellHeight), Gdiplus::UnitPixel,
+                &edges);
     g.Restore(state);
 
-    Gdiplus::GraphicsPath outline;
-    roundRectPath(outline, x + 0.5f, y + 0.5f, w - 1, h - 1, radius);
-    Gdiplus::Pen pen(Gdiplus::Color(40, 0, 0, 0), 1);
-    g.DrawPath(&pen, &outline);
+    // The outline is the 1 px ring just inside the box, filled rather than stroked so that it
+    // covers the same pixels whatever the pixel offset mode.
+    Gdiplus::GraphicsPath outline(Gdiplus::FillModeAlternate);
+    roundRectPath(outline, x, y, w, h, radius);
+    if (w > 2 && h > 2) roundRectPath(outline, x + 1, y + 1, w - 2, h - 2, std::max(radius - 1, 0.0f));
+    Gdiplus::SolidBrush ink(Gdiplus::Color(40, 0, 0, 0));
+    g.FillPath(&ink, &outline);
 }
