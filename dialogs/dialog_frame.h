@@ -22,7 +22,9 @@ void dialogLabel(std::string_view text, bool optional = false);
 // The error line of the open dialog in colDanger; advances 30.
 void dialogError();
 
-// The dialog layer of the main frame: backdrop, the open dialog's frame and content.
+// The dialog layer of the main frame: backdrop, the open dialog's frame and content. A
+// confirmation over another dialog shows that dialog beneath it, drawn but inert.
 void paintModal(const Rect& client);
-// Width and height of the open dialog's frame for a client of W x H (pixels).
+// The open dialog's frame in the client (pixels): its size and its place, lifted by the
+// opening rise while that runs.
 Rect dialogRect(const Rect& client);

@@ -1,0 +1,53 @@
+// The confirmation dialog's content, and the confirmation that forgets the pinned server.
+#include <filesystem>
+#include <system_error>
+
+#include "base/data_dir.h"
+#include "dialogs/dialog_frame.h"
+#include "dialogs/dialog_paint_win.h"
+#include "dialogs/dialogs.h"
+#include "net/net.h"
+#include "state/client_state.h"
+#include "ui/edit_slots.h"
+#include "ui/modal.h"
+#include "ui/units.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int kPasswordSlot = 11;
+constexpr int kCodeSlot = 12;
+
+// A labelled field whose Enter confirms.
+void confirmField(std::string_view label, int slot) {
+    DialogCursor& c = dialogCursor;
+    dialogLabel(label);
+    field(slot, {c.x, c.y, c.x + c.width, c.y + px(42)}, [] { confirmSubmit(); });
+    c.y += px(54);
+}
+
+}  // namespace
+
+void paintConfirmDialog(const Rect& dialog) {
+    dialogTitle(modal.confirmTitle);
+    dialogText(modal.confirmText);
+    if (modal.confirmNeedsPassword) {
+        confirmField("Password", kPasswordSlot);
+        if (clientState.me.totp) confirmField("Two-factor code", kCodeSlot);
+    }
+    if (!modal.error.empty()) dialogError();
+    modalButtons(dialog, dialogButtonTop(dialog), modal.confirmButton, modal.confirmDanger ? BtnDanger : BtnPrimary,
+                 [] { confirmSubmit(); }, "Cancel");
+}
+
+void confirmResetServerTrust() {
+    confirm("Reset server trust?",
+            "Only do this if the server owner told you the server's certificate changed. You'll be asked to "
+            "verify the new fingerprint.",
+            "Reset", true, false, [] {
+                std::error_code ec;
+                std::filesystem::remove(dataDir() / "known_server.txt", ec);
+                Net::retryNow();
+                closeModal();
+            });
+}
