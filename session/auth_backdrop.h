@@ -1,5 +1,4 @@
-// The sign-in screen's backdrop and its connection status line. The forms on their card are
-// painted over it by the sign-in screen.
+// The sign-in screen's backdrop and what its connection status line says.
 #pragma once
 
 #include <string>
@@ -16,6 +15,5 @@ struct StatusLine {
 // What the line under the card says for a connection state and Net's status text.
 StatusLine authStatusLine(NetState state, const std::string& netStatus);
 
-// bgRail with the accent glow at the top right, and the status line where it sits under the
-// card of the current step (drawing primitives, so Windows only).
+// bgRail with the accent glow towards the top right (drawing primitives, so Windows only).
 void paintAuthBackdrop(const Rect& client);

@@ -1,0 +1,77 @@
+// The robot-check box: the server's picture in a rounded frame (a shimmering placeholder while
+// none is there) and the button asking for a new one.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "session/auth.h"
+#include "session/auth_screen.h"
+#include "session/auth_screen_layout.h"
+#include "ui/draw.h"
+#include "ui/icons.h"
+#include "ui/paint_win.h"
+#include "ui/picture.h"
+#include "ui/theme.h"
+#include "ui/ui_context.h"
+#include "ui/units.h"
+#include "ui/widgets.h"
+
+// The decoded picture as ui/picture_win.cpp defines it (a GDI+ bitmap); the definition must
+// stay identical to that one.
+struct Picture {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+};
+
+namespace {
+
+int64_t steadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The picture stretched over the box, pixel for pixel blocky rather than blurred, inside the
+// box's rounded corners.
+void drawPictureRounded(const Picture& picture, const Rect& box, float radius) {
+    if (!picture.bitmap || !currentTarget) return;
+    Gdiplus::Graphics& g = *currentTarget->g;
+    const float x = float(box.left), y = float(box.top), w = float(box.width()), h = float(box.height());
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2), d = r * 2;
+    Gdiplus::GraphicsPath path;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+
+    Gdiplus::Region saved;
+    g.GetClip(&saved);
+    g.SetClip(&path, Gdiplus::CombineModeIntersect);
+    const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    g.DrawImage(picture.bitmap.get(), Gdiplus::RectF(x, y, w, h));
+    g.SetInterpolationMode(mode);
+    g.SetClip(&saved, Gdiplus::CombineModeReplace);
+}
+
+}  // namespace
+
+void drawCaptcha(int x, int y, int width) {
+    const Rect box{x, y, x + std::min(px(220), width - px(46)), y + px(76)};
+    const float radius = 9 * uiScale;
+    fillRoundRect(box, radius, bgSidebar);
+    strokeRoundRect(box, radius, divider, 1);
+    if (captchaPicture) {
+        drawPictureRounded(*captchaPicture, box, radius);
+    } else {
+        skeleton(box, radius);
+        animating = true;
+        // Asked again while none arrives (requestCaptcha sends only while connected).
+        if (captchaDue(steadyNow(), captchaRequestedAt)) requestCaptcha();
+    }
+    const Rect button{box.right + px(8), y + px(20), box.right + px(8) + px(36), y + px(20) + px(36)};
+    iconButton(button, IcReply, requestCaptcha, false, 0, "New picture", 18);
+}
