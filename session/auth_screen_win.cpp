@@ -61,7 +61,7 @@ void statusLine(int clientWidth, int top) {
 }  // namespace
 
 void paintAuth(const Rect& client) {
-    paintAuthBackdrop(client);
+    paintAuthBackground(client);
     const int w = client.width(), h = client.height();
 
     bool moving = false;
