@@ -93,7 +93,11 @@ TEST_F(DialogSizes, DialogRisesFourteenIntoItsCentredPlace) {
 
 TEST(FingerprintLines, BreakAfterSeparatorsWithinTheWidth) {
     std::string fp;
-    for (int i = 0; i < 32; ++i) fp += (i ? ":" : "") + std::string("A") + char('0' + i % 10);
+    for (int i = 0; i < 32; ++i) {
+        if (i) fp += ':';
+        fp += 'A';
+        fp += char('0' + i % 10);
+    }
     ASSERT_EQ(fp.size(), 95u);
     auto within = [](size_t n) { return [n](std::string_view line) { return line.size() <= n; }; };
 

@@ -3,7 +3,9 @@
 # the identity question and the terms (in a real window, for its native field) in the
 # artifacts folder.
 if(TARGET Parlenza)
-  add_executable(win_dialog_tests ${CMAKE_CURRENT_LIST_DIR}/dialogs_win_test.cpp)
+  # The portable size rules run here too, built by the cross compiler.
+  add_executable(win_dialog_tests ${CMAKE_CURRENT_LIST_DIR}/dialogs_win_test.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/native/dialog_size_test.cpp)
   target_link_libraries(win_dialog_tests PRIVATE pz_dialogs pz_base gtest)
   target_compile_definitions(win_dialog_tests PRIVATE PZ_FONTS_DIR=L"Z:$<TARGET_FILE_DIR:Parlenza>/fonts"
                                                       PZ_ARTIFACTS_DIR=L"Z:${CMAKE_BINARY_DIR}/artifacts")
