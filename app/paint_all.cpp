@@ -5,8 +5,9 @@
 #include <string>
 
 #include "app/shell_win.h"
+#include "dialogs/dialog_frame.h"
 #include "net/net.h"
-#include "session/auth_backdrop.h"
+#include "session/auth_screen.h"
 #include "session/auth_state.h"
 #include "ui/cross_fade_win.h"
 #include "ui/draw.h"
@@ -45,12 +46,13 @@ void paintAll(const Rect& client) {
     beginEditFrame();
     modalUnder = modal.modalKind != 0;
     if (authStep == AuthStep::SignedIn) signedInLayers(client);
-    else paintAuthBackdrop(client);
+    else paintAuth(client);
     modalUnder = false;
     if (modal.modalKind != 0) {
         // Under an open dialog nothing reacts or scrolls; the dialog registers its own regions.
         scrollViewports.clear();
         currentUi->regions.clear();
+        paintModal(client);
     }
     // Toasts are placed after every frame, so the frame keeps running while any is queued.
     if (!toastQueue.empty()) animating = true;

@@ -5,6 +5,7 @@
 #include "app/auto_idle.h"
 #include "app/settings.h"
 #include "app/shell_win.h"
+#include "dialogs/dialogs.h"
 #include "net/net.h"
 #include "session/auth.h"
 #include "state/dispatch.h"
@@ -169,6 +170,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         for (const EditSlot& e : editSlots)
             if (e.multiline) multilineFields.push_back(e.hwnd);
         fieldShortcut = shortcutKey;
+        loadTermsDocument();
         DragAcceptFiles(hwnd, TRUE);
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
@@ -311,7 +313,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         invalidate();
         return 0;
     case WM_NET_TRUST:
-        openModal(kModalServerIdentity);
+        openTrustQuestion();
         return 0;
     case WM_TRAY:
         onTrayMessage(lp);

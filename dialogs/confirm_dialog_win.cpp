@@ -3,10 +3,12 @@
 #include <system_error>
 
 #include "base/data_dir.h"
+#include "base/files.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialog_paint_win.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
+#include "net/pins.h"
 #include "state/client_state.h"
 #include "ui/edit_slots.h"
 #include "ui/modal.h"
@@ -45,8 +47,10 @@ void confirmResetServerTrust() {
             "Only do this if the server owner told you the server's certificate changed. You'll be asked to "
             "verify the new fingerprint.",
             "Reset", true, false, [] {
-                std::error_code ec;
-                std::filesystem::remove(dataDir() / "known_server.txt", ec);
+                // Only this server's pin goes; the other servers' pins are kept.
+                const auto path = dataDir() / "known_server.txt";
+                std::string file;
+                if (readFile(path, file)) writeFileAtomic(path, pinRemove(file, Net::host(), Net::port()));
                 Net::retryNow();
                 closeModal();
             });

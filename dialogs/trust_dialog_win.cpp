@@ -49,7 +49,12 @@ void fingerprintBox(const std::string& fingerprint) {
 
 }  // namespace
 
-void openTrustQuestion() { openModal(kModalServerIdentity); }
+void openTrustQuestion() {
+    openModal(kModalServerIdentity);
+    // A dialog that must be answered first (recovery codes, a required update) keeps the slot;
+    // the question is then refused rather than left waiting.
+    if (modal.modalKind != kModalServerIdentity) Net::answerTrust(false);
+}
 
 void paintTrustDialog(const Rect& dialog) {
     dialogTitle("Verify the server");

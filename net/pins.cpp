@@ -49,7 +49,7 @@ bool pinKnown(std::string_view file, std::string_view fingerprint) {
     return file.find(needle) != std::string_view::npos;
 }
 
-std::string pinSave(std::string_view file, std::string_view host, int port, std::string_view fingerprint) {
+std::string pinRemove(std::string_view file, std::string_view host, int port) {
     const std::string key = keyOf(host, port);
     std::string out;
     eachLine(file, [&](std::string_view line) {
@@ -59,6 +59,12 @@ std::string pinSave(std::string_view file, std::string_view host, int port, std:
         }
         return true;
     });
+    return out;
+}
+
+std::string pinSave(std::string_view file, std::string_view host, int port, std::string_view fingerprint) {
+    std::string out = pinRemove(file, host, port);
+    const std::string key = keyOf(host, port);
     out += key;
     out.append(fingerprint);
     out.push_back('\n');

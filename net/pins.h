@@ -13,3 +13,6 @@ bool pinKnown(std::string_view file, std::string_view fingerprint);
 
 // The file with the line for host and port replaced (or added); other lines are kept.
 std::string pinSave(std::string_view file, std::string_view host, int port, std::string_view fingerprint);
+
+// The file without the line for host and port; other lines are kept.
+std::string pinRemove(std::string_view file, std::string_view host, int port);

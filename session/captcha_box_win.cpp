@@ -14,17 +14,11 @@
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/paint_win.h"
-#include "ui/picture.h"
+#include "ui/picture_win.h"
 #include "ui/theme.h"
 #include "ui/ui_context.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
-
-// The decoded picture as ui/picture_win.cpp defines it (a GDI+ bitmap); the definition must
-// stay identical to that one.
-struct Picture {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap;
-};
 
 namespace {
 
@@ -36,7 +30,8 @@ int64_t steadyNow() {
 // The picture stretched over the box, pixel for pixel blocky rather than blurred, inside the
 // box's rounded corners.
 void drawPictureRounded(const Picture& picture, const Rect& box, float radius) {
-    if (!picture.bitmap || !currentTarget) return;
+    Gdiplus::Bitmap* bitmap = pictureBitmap(picture);
+    if (!bitmap || !currentTarget) return;
     Gdiplus::Graphics& g = *currentTarget->g;
     const float x = float(box.left), y = float(box.top), w = float(box.width()), h = float(box.height());
     const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2), d = r * 2;
@@ -52,7 +47,7 @@ void drawPictureRounded(const Picture& picture, const Rect& box, float radius) {
     g.SetClip(&path, Gdiplus::CombineModeIntersect);
     const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
     g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    g.DrawImage(picture.bitmap.get(), Gdiplus::RectF(x, y, w, h));
+    g.DrawImage(bitmap, Gdiplus::RectF(x, y, w, h));
     g.SetInterpolationMode(mode);
     g.SetClip(&saved, Gdiplus::CombineModeReplace);
 }

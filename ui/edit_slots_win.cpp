@@ -34,6 +34,31 @@ struct SlotSpec {
 
 constexpr wchar_t kPasswordChar = 0x25CF;
 
+// The password character the field's font can draw: the black circle, else a bullet, else an
+// asterisk (a shipped face without the circle would otherwise show boxes).
+wchar_t maskChar(int font) {
+    static wchar_t chosen[kFontCount] = {};
+    static HFONT chosenFor[kFontCount] = {};
+    HFONT f = fontHandle(font);
+    if (font < 0 || font >= kFontCount) return kPasswordChar;
+    if (chosenFor[font] == f && chosen[font]) return chosen[font];
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, f);
+    wchar_t result = L'*';
+    for (wchar_t c : {kPasswordChar, wchar_t(0x2022)}) {
+        WORD glyph = 0xFFFF;
+        if (GetGlyphIndicesW(dc, &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF) {
+            result = c;
+            break;
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    chosenFor[font] = f;
+    chosen[font] = result;
+    return result;
+}
+
 // Per slot: style, length limit, cue banner and font.
 constexpr SlotSpec kSlots[kEditSlotCount] = {
     {Single, 256, nullptr, fontBody},                  // 0 sign in: username or e-mail
@@ -259,15 +284,18 @@ void createEditSlots(HWND parent) {
         if (!e.hwnd) continue;
         SetWindowSubclass(e.hwnd, fieldProc, 0, DWORD_PTR(i));
         SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(spec.limit), 0);
-        if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, kPasswordChar, 0);
+        if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, maskChar(e.font), 0);
         if (spec.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(spec.cue));
         SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(spec.font)), FALSE);
     }
 }
 
 void refontEditSlots() {
-    for (EditSlot& e : editSlots)
-        if (e.hwnd) SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(e.font)), TRUE);
+    for (EditSlot& e : editSlots) {
+        if (!e.hwnd) continue;
+        SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(e.font)), TRUE);
+        if (e.password && !e.revealed) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, maskChar(e.font), 0);
+    }
 }
 
 void beginEditFrame() {
@@ -367,7 +395,7 @@ void setRevealed(int slot, bool revealed) {
     EditSlot& e = editSlots[slot];
     e.revealed = revealed;
     if (!e.hwnd) return;
-    SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, revealed ? 0 : kPasswordChar, 0);
+    SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, revealed ? 0 : maskChar(e.font), 0);
     InvalidateRect(e.hwnd, nullptr, TRUE);
 }
 
@@ -409,7 +437,7 @@ void field(int slot, const Rect& r, std::function<void()> onEnter, Colour backgr
     if (!native) {
         // Beneath a dialog or outside the clip the window stays hidden; its text is drawn.
         std::wstring shown = wide(slotText(slot));
-        if (e.password && !e.revealed) shown.assign(shown.size(), kPasswordChar);
+        if (e.password && !e.revealed) shown.assign(shown.size(), maskChar(e.font));
         drawText(std::wstring_view(shown), inner, e.font, text,
                  e.multiline ? TextWrapped : (TextSingleLine | TextEndEllipsis));
         return;

@@ -3,7 +3,7 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
-#include "ui/picture.h"
+#include "ui/picture_win.h"
 
 struct Picture {
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
@@ -22,3 +22,4 @@ std::shared_ptr<Picture> decodePicture(std::string_view bytes) {
 
 int pictureWidth(const Picture& p) { return int(p.bitmap->GetWidth()); }
 int pictureHeight(const Picture& p) { return int(p.bitmap->GetHeight()); }
+Gdiplus::Bitmap* pictureBitmap(const Picture& p) { return p.bitmap.get(); }

@@ -2,6 +2,9 @@
 // automatic idle, Game Mode and the sign-in screen's connection line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +18,6 @@
 #include "session/auth_backdrop.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
-#include "tests/support/temp_dir.h"
 #include "ui/theme.h"
 
 namespace {
@@ -122,18 +124,32 @@ TEST_F(AutoIdle, AStatusChosenWhileIdleIsNotUndone) {
     EXPECT_FALSE(autoIdled);
 }
 
+// The data folder in a fresh temporary folder for the test.
+void setAppData(const std::string& value) {
+#ifdef _WIN32
+    _putenv_s("APPDATA", value.c_str());
+#else
+    if (value.empty()) ::unsetenv("APPDATA");
+    else ::setenv("APPDATA", value.c_str(), 1);
+#endif
+}
+
 struct GameMode : AutoIdle {
-    TempDir home;
+    std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                 ("pz-game-" + std::to_string(std::rand()) + std::to_string(std::time(nullptr)));
     void SetUp() override {
         AutoIdle::SetUp();
-        ::setenv("APPDATA", home.path.c_str(), 1);
+        std::filesystem::create_directories(home);
+        setAppData(home.string());
     }
     void TearDown() override {
-        ::unsetenv("APPDATA");
+        setAppData("");
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
         AutoIdle::TearDown();
     }
     std::string savedFile() {
-        std::ifstream f(home / "Parlenza/settings.ini");
+        std::ifstream f(home / "Parlenza" / "settings.ini");
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 };

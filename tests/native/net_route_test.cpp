@@ -70,4 +70,7 @@ TEST(Pins, SaveReplacesOnlyItsOwnLine) {
     EXPECT_TRUE(pinKnown(file, "FP3"));
     EXPECT_FALSE(pinKnown(file, "FP1"));
     EXPECT_FALSE(pinKnown(file, ""));
+    EXPECT_EQ(pinRemove(file, "a.org", 1), "b.org:2 FP2\n");  // only its own line goes
+    EXPECT_EQ(pinRemove(file, "a.org", 10), file);
+    EXPECT_EQ(pinRemove("", "a.org", 1), "");
 }

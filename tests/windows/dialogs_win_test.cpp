@@ -342,7 +342,9 @@ TEST_F(Dialogs, TermsFromRegistrationOfferIAgree) {
 
 TEST_F(Dialogs, ResetServerTrustForgetsThePinnedServer) {
     TempAppData appData;
-    ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"), "127.0.0.1:47555 AA:BB\n"));
+    const std::string own = Net::host() + ":" + std::to_string(Net::port()) + " AA:BB\n";
+    const std::string other = "other.example:4000 CC:DD\n";
+    ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"), other + own));
     confirmResetServerTrust();
     frame();
     ASSERT_EQ(modal.confirmTitle, "Reset server trust?");
@@ -355,7 +357,9 @@ TEST_F(Dialogs, ResetServerTrustForgetsThePinnedServer) {
     const Rect d = dialogRect(kClient);
     saveFrame(L"dialog-confirm.png");
     click(confirmButton(d, "Reset"));
-    EXPECT_FALSE(std::filesystem::exists(appData.file("known_server.txt")));
+    std::string pins;
+    ASSERT_TRUE(readFile(appData.file("known_server.txt"), pins));
+    EXPECT_EQ(pins, other);  // this server's pin is gone, the other server's stays
     EXPECT_EQ(modal.modalKind, 0);
 }
 

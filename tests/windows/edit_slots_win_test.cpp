@@ -26,6 +26,19 @@ LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// The field's font has a glyph for the character (so a password shows dots, not boxes).
+bool fontDraws(int font, wchar_t c) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, fontHandle(font));
+    WORD glyph = 0xFFFF;
+    const bool ok = GetGlyphIndicesW(dc, &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return ok;
+}
+
+bool isMask(LRESULT c) { return c == 0x25CF || c == 0x2022 || c == L'*'; }
+
 std::wstring windowText(HWND hwnd) {
     wchar_t buf[512] = {};
     GetWindowTextW(hwnd, buf, 512);
@@ -55,6 +68,8 @@ struct Fields : ::testing::Test {
                                  500, nullptr, nullptr, wc.hInstance, nullptr);
         mainWindow = parent;
         applyTheme(0, 0, -1, -1);
+        loadFontFolder(PZ_FONTS_DIR);  // the faces shipped beside the executable
+        chooseFaces();
         createFonts();
         createEditSlots(parent);
         ShowWindow(parent, SW_SHOWNOACTIVATE);
@@ -98,7 +113,13 @@ TEST_F(Fields, LimitsStylesAndCueBannersFollowTheTable) {
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(GetDlgCtrlID(h), kEditIdBase + c.slot);
         EXPECT_EQ(int(SendMessageW(h, EM_GETLIMITTEXT, 0, 0)), c.limit);
-        EXPECT_EQ(SendMessageW(h, EM_GETPASSWORDCHAR, 0, 0), c.password ? 0x25CF : 0);
+        const LRESULT mask = SendMessageW(h, EM_GETPASSWORDCHAR, 0, 0);
+        if (c.password) {
+            EXPECT_TRUE(isMask(mask)) << mask;
+            EXPECT_TRUE(fontDraws(editSlots[c.slot].font, wchar_t(mask))) << mask;
+        } else {
+            EXPECT_EQ(mask, 0);
+        }
         EXPECT_EQ(editSlots[c.slot].multiline, c.multiline);
         EXPECT_FALSE(IsWindowVisible(h));  // hidden until a painter places it
     }
@@ -183,7 +204,7 @@ TEST_F(Fields, RevealingAPasswordShowsItsCharacters) {
     EXPECT_EQ(SendMessageW(editSlots[6].hwnd, EM_GETPASSWORDCHAR, 0, 0), 0);
     setRevealed(5, false);
     setRevealed(6, false);
-    EXPECT_EQ(SendMessageW(editSlots[5].hwnd, EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
+    EXPECT_TRUE(isMask(SendMessageW(editSlots[5].hwnd, EM_GETPASSWORDCHAR, 0, 0)));
 }
 
 TEST_F(Fields, BeneathADialogTheFieldIsDrawnNotShown) {
@@ -195,7 +216,8 @@ TEST_F(Fields, BeneathADialogTheFieldIsDrawnNotShown) {
     });
     EXPECT_FALSE(IsWindowVisible(editSlots[1].hwnd));
     EXPECT_TRUE(tabOrder.empty());
-    // The masked text is drawn where the window would be: some pixels carry the text colour.
+    // The masked text is drawn where the window would be, as dots the font has: some pixels
+    // carry the text colour.
     int inked = 0;
     for (int x = kFirst.left + px(12); x < kFirst.left + px(120); ++x)
         for (int y = kFirst.top + 10; y < kFirst.bottom - 10; ++y)
