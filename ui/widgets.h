@@ -74,12 +74,21 @@ struct Point {
 };
 // Where a popup of the size goes beside the anchor (screen pixels), inside the work area.
 Point placeBeside(const Rect& anchorScreen, int width, int height, bool sideways);
+// The same inside a given work area (portable): below the anchor (above it without room), or
+// sideways to its right (left without room); then 4 px inside the work area.
+Point placeBesideIn(const Rect& work, const Rect& anchorScreen, int width, int height, bool sideways);
 
 // The confirmation dialog (kind 5) over the open dialog, if any.
 void confirm(std::string title, std::string text, std::string buttonLabel, bool danger, bool needsPassword,
              std::function<void()> onConfirm);
+// The confirmation's confirm action (its button and Enter in its fields): with a password
+// needed and slot 11 empty, the error line becomes "Enter your password." and nothing runs;
+// otherwise the error is cleared and the callback runs.
+void confirmSubmit();
 
-// The standard file dialogs, owned by the main window. UTF-8 paths; empty when cancelled.
+// The standard file dialogs, owned by the main window. Paths are UTF-16; empty when cancelled.
 std::wstring chooseImageFile();
 // Writes the byte-order mark and the content; toasts "Saved" or "Couldn't write that file.".
 void saveTextFile(std::string_view content, std::wstring_view defaultName);
+// The writing part of saveTextFile: EF BB BF and the content; true when every byte was written.
+bool writeTextFileWithBom(const std::wstring& path, std::string_view content);

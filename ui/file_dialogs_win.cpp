@@ -1,0 +1,54 @@
+// The standard open and save dialogs, owned by the main window.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+
+#include "ui/icons.h"
+#include "ui/paint_win.h"
+#include "ui/theme.h"
+#include "ui/toast_win.h"
+#include "ui/widget_paint_win.h"
+#include "ui/widgets.h"
+
+std::wstring chooseImageFile() {
+    wchar_t path[260] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = mainWindow;
+    ofn.lpstrFilter = L"Images\0*.png;*.jpg;*.jpeg;*.gif;*.bmp\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 260;
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&ofn)) return {};
+    return path;
+}
+
+bool writeTextFileWithBom(const std::wstring& path, std::string_view content) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    static const unsigned char bom[3] = {0xEF, 0xBB, 0xBF};
+    size_t written = fwrite(bom, 1, sizeof bom, f);
+    if (!content.empty()) written += fwrite(content.data(), 1, content.size(), f);
+    const bool closed = fclose(f) == 0;
+    return closed && written == sizeof bom + content.size();
+}
+
+void saveTextFile(std::string_view content, std::wstring_view defaultName) {
+    wchar_t path[260] = {};
+    defaultName.copy(path, std::min<size_t>(defaultName.size(), 259));
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = mainWindow;
+    ofn.lpstrFilter = L"Text file\0*.txt\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 260;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&ofn)) return;  // cancelled: no toast
+    const std::wstring chosen = path;
+    if (writeTextFileWithBom(chosen, content))
+        showToast("Saved", widgetsWin::narrow(chosen), colSuccess, IcDownload, 4500);
+    else
+        errorToast("Couldn't write that file.");
+}
