@@ -25,7 +25,7 @@ namespace {
 
 enum Style { Single, Password, Digits, Multi, ReadOnlyMulti };
 
-struct SlotSpec {
+struct SlotDef {
     Style style;
     int limit;
     const wchar_t* cue;
@@ -60,7 +60,7 @@ wchar_t maskChar(int font) {
 }
 
 // Per slot: style, length limit, cue banner and font.
-constexpr SlotSpec kSlots[kEditSlotCount] = {
+constexpr SlotDef kSlots[kEditSlotCount] = {
     {Single, 256, nullptr, fontBody},                  // 0 sign in: username or e-mail
     {Password, 256, nullptr, fontBody},                // 1 sign in: password
     {Single, 256, nullptr, fontBody},                  // 2 register: e-mail
@@ -263,9 +263,9 @@ constexpr uint64_t kFieldFamily = 0x6669656C64000000ULL;
 void createEditSlots(HWND parent) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     for (int i = 0; i < kEditSlotCount; ++i) {
-        const SlotSpec& spec = kSlots[i];
+        const SlotDef& def = kSlots[i];
         DWORD style = WS_CHILD | WS_TABSTOP;
-        switch (spec.style) {
+        switch (def.style) {
         case Single: style |= ES_AUTOHSCROLL; break;
         case Password: style |= ES_AUTOHSCROLL | ES_PASSWORD; break;
         case Digits: style |= ES_AUTOHSCROLL | ES_NUMBER; break;
@@ -277,16 +277,16 @@ void createEditSlots(HWND parent) {
         e = {};
         e.hwnd = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, parent,
                                  reinterpret_cast<HMENU>(INT_PTR(kEditIdBase + i)), instance, nullptr);
-        e.multiline = spec.style == Multi || spec.style == ReadOnlyMulti;
-        e.password = spec.style == Password;
-        e.font = spec.font;
+        e.multiline = def.style == Multi || def.style == ReadOnlyMulti;
+        e.password = def.style == Password;
+        e.font = def.font;
         gMirror[i].clear();
         if (!e.hwnd) continue;
         SetWindowSubclass(e.hwnd, fieldProc, 0, DWORD_PTR(i));
-        SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(spec.limit), 0);
+        SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(def.limit), 0);
         if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, maskChar(e.font), 0);
-        if (spec.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(spec.cue));
-        SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(spec.font)), FALSE);
+        if (def.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(def.cue));
+        SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(def.font)), FALSE);
     }
 }
 

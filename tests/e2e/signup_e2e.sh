@@ -164,7 +164,8 @@ clickAt "$boxX" $((16 + 30 + 728 + 2 + 9))
 shot register-filled 0.4
 ticked=$(blobs "$accent" | awk -v x="$boxX" '$1 <= x && $1 + $3 >= x && $3 < 40' | wc -l)
 [ "$ticked" -ge 2 ] || fail "the age and terms boxes are not ticked ($ticked)"
-# Enter in the robot-check field sends the form.
+# Enter in the robot-check field (634 below the content's start, 42 high) sends the form.
+clickAt $((cardLeft + 32 + 120)) $((16 + 30 + 634 + 21))
 xdotool mousemove --window "$window" 5 5
 key Return
 waitFor 20 grep -q "account [0-9]* registered" "$log" || fail "the server registered no account"
