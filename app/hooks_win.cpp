@@ -7,17 +7,11 @@
 #include "ui/edit_slots.h"
 #include "ui/modal.h"
 #include "ui/overlay_win.h"
+#include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/toast_win.h"
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    std::wstring out(utf8.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    return out;
-}
 
 // The user's region as two letters, for the phone field's country.
 std::string windowsRegion() {
@@ -50,5 +44,5 @@ void wireHooks() {
         closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);
         closeModal();
     };
-    stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wide(title).c_str()); };
+    stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wideText(title).c_str()); };
 }

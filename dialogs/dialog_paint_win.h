@@ -6,8 +6,7 @@
 #include <string_view>
 
 #include "ui/rect.h"
-
-std::wstring wideText(std::string_view utf8);
+#include "ui/text_win.h"
 
 // Top of a dialog's button row (40 high, 24 above the bottom edge).
 int dialogButtonTop(const Rect& dialog);

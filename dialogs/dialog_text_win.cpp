@@ -11,14 +11,6 @@
 
 DialogCursor dialogCursor;
 
-std::wstring wideText(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
-
 int dialogButtonTop(const Rect& dialog) { return dialog.bottom - px(24) - px(40); }
 
 void dialogTitle(std::string_view title) {

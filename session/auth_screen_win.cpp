@@ -21,6 +21,7 @@
 #include "ui/slot_text.h"
 #include "ui/theme.h"
 #include "ui/ui_context.h"
+#include "ui/text_win.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
 
@@ -29,13 +30,6 @@ namespace {
 int64_t steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::wstring toWide(std::string_view utf8) {
-    std::wstring w(utf8.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), int(w.size()));
-    w.resize(n > 0 ? size_t(n) : 0);
-    return w;
 }
 
 int stepForm(AuthStep step) {
@@ -121,7 +115,7 @@ Rect authLink(std::string_view label, const Rect& area, LinkAlign align, bool qu
 
 void wrappedText(std::string_view utf8, Colour colour, float gap) {
     DialogCursor& c = dialogCursor;
-    const std::wstring wide = toWide(utf8);
+    const std::wstring wide = wideText(utf8);
     const int height = measureWrapped(wide, fontSmall, c.width);
     drawText(std::wstring_view(wide), {c.x, c.y, c.x + c.width, c.y + height}, fontSmall, colour, TextWrapped);
     c.y += height + px(gap);

@@ -34,13 +34,8 @@ void drawPictureRounded(const Picture& picture, const Rect& box, float radius) {
     if (!bitmap || !currentTarget) return;
     Gdiplus::Graphics& g = *currentTarget->g;
     const float x = float(box.left), y = float(box.top), w = float(box.width()), h = float(box.height());
-    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2), d = r * 2;
     Gdiplus::GraphicsPath path;
-    path.AddArc(x, y, d, d, 180, 90);
-    path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.CloseFigure();
+    roundRectPath(path, x, y, w, h, radius);
 
     Gdiplus::Region saved;
     g.GetClip(&saved);

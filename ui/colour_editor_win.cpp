@@ -18,13 +18,7 @@ namespace {
 void rainbowBar(float x, float y, float w, float h, float radius) {
     if (w <= 0 || h <= 0) return;
     Gdiplus::GraphicsPath path;
-    const float r = std::min(radius, std::min(w, h) / 2);
-    const float d = r * 2;
-    path.AddArc(x, y, d, d, 180, 90);
-    path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.CloseFigure();
+    roundRectPath(path, x, y, w, h, radius);
     // The brush spans one pixel more on each side, so its wrap-around never shows at the ends.
     Gdiplus::LinearGradientBrush brush(Gdiplus::PointF(x - 1, y), Gdiplus::PointF(x + w + 1, y),
                                        Gdiplus::Color(255, 255, 0, 0), Gdiplus::Color(255, 255, 0, 0));

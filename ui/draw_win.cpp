@@ -21,20 +21,6 @@ HDC gdiDc() {
     return currentTarget->dc;
 }
 
-void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius) {
-    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-    if (r <= 0.01f) {
-        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
-        return;
-    }
-    const float d = r * 2;
-    path.AddArc(x, y, d, d, 180, 90);
-    path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.CloseFigure();
-}
-
 void fillRoundRectF(float x, float y, float w, float h, float radius, Colour c, int alpha) {
     if (w <= 0 || h <= 0) return;
     Gdiplus::GraphicsPath path;
@@ -55,6 +41,20 @@ std::wstring_view widen(std::string_view utf8) {
 }
 
 }  // namespace
+
+void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius) {
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+    if (r <= 0.01f) {
+        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
+        return;
+    }
+    const float d = r * 2;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+}
 
 void fillRect(const Rect& r, Colour c) {
     HDC dc = gdiDc();

@@ -13,6 +13,7 @@
 #include "ui/modal.h"
 #include "ui/paint_win.h"
 #include "ui/slot_text.h"
+#include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
@@ -110,21 +111,6 @@ std::string gMirror[kEditSlotCount];
 bool gLoading = false;  // SetWindowTextW of our own: no EN_CHANGE mirroring
 std::map<Colour, HBRUSH> gBrushes;
 
-std::wstring wide(std::string_view utf8) {
-    std::wstring out(utf8.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    return out;
-}
-
-std::string narrow(std::wstring_view w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 std::wstring windowText(HWND hwnd) {
     const int n = GetWindowTextLengthW(hwnd);
     std::wstring w(size_t(n > 0 ? n : 0) + 1, L'\0');
@@ -135,7 +121,7 @@ std::wstring windowText(HWND hwnd) {
 
 void loadWindow(int slot, const std::string& text) {
     gLoading = true;
-    SetWindowTextW(editSlots[slot].hwnd, wide(text).c_str());
+    SetWindowTextW(editSlots[slot].hwnd, wideText(text).c_str());
     gLoading = false;
     gMirror[slot] = text;
 }
@@ -356,7 +342,7 @@ int editSlotOf(HWND child) {
 int editSlotChanged(HWND child) {
     const int slot = editSlotOf(child);
     if (slot < 0 || gLoading) return slot;
-    gMirror[slot] = narrow(windowText(child));
+    gMirror[slot] = utf8Text(windowText(child));
     setSlotText(slot, gMirror[slot]);
     return slot;
 }
@@ -372,7 +358,7 @@ void focusSlot(int slot) {
 
 std::string fieldText(int slot) {
     if (slot < 0 || slot >= kEditSlotCount || !editSlots[slot].hwnd) return slotText(slot);
-    return narrow(windowText(editSlots[slot].hwnd));
+    return utf8Text(windowText(editSlots[slot].hwnd));
 }
 
 void setFieldText(int slot, std::string_view utf8) {
@@ -436,7 +422,7 @@ void field(int slot, const Rect& r, std::function<void()> onEnter, Colour backgr
 
     if (!native) {
         // Beneath a dialog or outside the clip the window stays hidden; its text is drawn.
-        std::wstring shown = wide(slotText(slot));
+        std::wstring shown = wideText(slotText(slot));
         if (e.password && !e.revealed) shown.assign(shown.size(), maskChar(e.font));
         drawText(std::wstring_view(shown), inner, e.font, text,
                  e.multiline ? TextWrapped : (TextSingleLine | TextEndEllipsis));

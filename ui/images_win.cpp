@@ -28,20 +28,6 @@ constexpr int kCellWidth = 32, kCellHeight = 24;
 constexpr int kFlagsInUse = 252;
 constexpr std::size_t kMaxSpriteBytes = std::size_t(2) << 20;
 
-void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius) {
-    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-    if (r <= 0.01f) {
-        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
-        return;
-    }
-    const float d = r * 2;
-    path.AddArc(x, y, d, d, 180, 90);
-    path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.CloseFigure();
-}
-
 // Decoded on first use and kept for the process; null when it did not decode.
 Gdiplus::Bitmap* flagSprite() {
     static std::unique_ptr<Gdiplus::Bitmap> sprite;

@@ -63,6 +63,9 @@ void renderFrame(UiContext& ui, BackBuffer& b, int width, int height, LayerPaint
 // window's frame timer runs on exactly while something animates, and the hover is updated.
 void paintWindow(HWND hwnd, UiContext& ui, BackBuffer& b, LayerPainter layers);
 
+// A rounded rectangle (radius clamped to half the shorter side; a square corner below 0.01).
+void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float h, float radius);
+
 // The font of a role of the font table (ui/fonts.h), created on first use.
 HFONT fontHandle(int role);
 

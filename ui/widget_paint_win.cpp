@@ -4,36 +4,10 @@
 
 namespace widgetsWin {
 
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    std::wstring out(utf8.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    return out;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 void fillRoundRectF(float x, float y, float w, float h, float radius, Colour c, int alpha) {
     if (w <= 0 || h <= 0 || !currentTarget) return;
     Gdiplus::GraphicsPath path;
-    const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-    if (r <= 0.01f) {
-        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
-    } else {
-        const float d = r * 2;
-        path.AddArc(x, y, d, d, 180, 90);
-        path.AddArc(x + w - d, y, d, d, 270, 90);
-        path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-        path.AddArc(x, y + h - d, d, d, 90, 90);
-        path.CloseFigure();
-    }
+    roundRectPath(path, x, y, w, h, radius);
     Gdiplus::SolidBrush brush(gdipColour(c, alpha));
     currentTarget->g->FillPath(&brush, &path);
 }

@@ -10,6 +10,7 @@
 #include "ui/colour.h"
 #include "ui/overlay_win.h"
 #include "ui/paint_win.h"
+#include "ui/text_win.h"
 
 namespace widgetsWin {
 
@@ -21,8 +22,8 @@ constexpr uint64_t kCheckFamily = 0x43484543'4B424F58ull;
 constexpr uint64_t kToggleFamily = 0x544F4747'4C455357ull;
 constexpr uint64_t kMenuRowFamily = 0x4D454E55'524F5753ull;
 
-std::wstring wide(std::string_view utf8);
-std::string narrow(std::wstring_view text);
+inline std::wstring wide(std::string_view utf8) { return wideText(utf8); }
+inline std::string narrow(std::wstring_view text) { return utf8Text(text); }
 
 // Shapes with fractional positions, straight on GDI+.
 void fillRoundRectF(float x, float y, float w, float h, float radius, Colour c, int alpha = 255);
