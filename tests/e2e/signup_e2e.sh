@@ -161,7 +161,22 @@ boxX=$((cardLeft + 32 + 9))
 grab
 clickAt "$boxX" $((16 + 30 + 688 + 2 + 9))
 clickAt "$boxX" $((16 + 30 + 728 + 2 + 9))
+# The country of the phone number from the searchable list (the select box is 262 below the
+# content's start, 118 x 40): typing filters it, Enter picks the first match and moves the
+# focus to the number.
+clickAt $((cardLeft + 32 + 50)) $((16 + 30 + 262 + 20))
+sleep 0.5
+import -window root "$artifacts/e2e-country-list-screen.png"
+typeText "germ"
+import -window root "$artifacts/e2e-country-list-filtered-screen.png"
+key Return
+typeText "301234567"
 shot register-filled 0.4
+convert "$work/cur.png" -crop "118x40+$((cardLeft + 32))+$((16 + 30 + 262))" +repage -colorspace Gray -resize 400% \
+  -negate "$work/country.png"
+country=$(tesseract "$work/country.png" - --psm 7 2>/dev/null | tr -cd '+0-9')
+echo "country code shown: $country"
+[ "$country" = "+49" ] || fail "the chosen country does not show its dialling code (+49)"
 ticked=$(blobs "$accent" | awk -v x="$boxX" '$1 <= x && $1 + $3 >= x && $3 < 40' | wc -l)
 [ "$ticked" -ge 2 ] || fail "the age and terms boxes are not ticked ($ticked)"
 # Enter in the robot-check field (634 below the content's start, 42 high) sends the form.
