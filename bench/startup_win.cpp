@@ -96,11 +96,14 @@ int wmain(int argc, wchar_t** argv) {
         launch.push_back(r.launchToFrameMs);
         ws.push_back(r.workingSetMb);
         priv.push_back(r.privateMb);
-        std::printf("run %d: first frame %.0f ms after creation (%.0f ms after launch), working set %.1f MB, "
-                    "private %.1f MB\n", i + 1, r.firstFrameMs, r.launchToFrameMs, r.workingSetMb, r.privateMb);
+        std::printf("run %d: first frame %.0f ms after creation (%.0f ms after launch), working set %.1f MB\n", i + 1,
+                    r.firstFrameMs, r.launchToFrameMs, r.workingSetMb);
     }
     std::printf("median of %d: first frame %.0f ms after process creation, %.0f ms after launch; "
-                "working set %.1f MB, private bytes %.1f MB (2 s after the first frame)\n",
-                kRuns, median(first), median(launch), median(ws), median(priv));
+                "working set %.1f MB (2 s after the first frame)",
+                kRuns, median(first), median(launch), median(ws));
+    // Some systems (Wine among them) do not report private bytes.
+    if (median(priv) > 0) std::printf(", private bytes %.1f MB", median(priv));
+    std::printf("\n");
     return 0;
 }
