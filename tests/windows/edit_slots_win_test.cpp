@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/windows/win_support.h"
 #include "ui/edit_slots.h"
+#include "ui/emoji_render_win.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/paint_win.h"
@@ -69,6 +71,7 @@ struct Fields : ::testing::Test {
         mainWindow = parent;
         applyTheme(0, 0, -1, -1);
         loadFontFolder(PZ_FONTS_DIR);  // the faces shipped beside the executable
+        setEmojiFontFolder(PZ_FONTS_DIR);
         chooseFaces();
         createFonts();
         createEditSlots(parent);
@@ -223,6 +226,42 @@ TEST_F(Fields, BeneathADialogTheFieldIsDrawnNotShown) {
         for (int y = kFirst.top + 10; y < kFirst.bottom - 10; ++y)
             if (GetPixel(buffer.dc, x, y) == text) ++inked;
     EXPECT_GT(inked, 10);
+}
+
+// Pixels of the field's window as drawn on screen, strongly coloured ones counted.
+int colouredPixels(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    HDC src = GetDC(h);
+    HDC mem = CreateCompatibleDC(src);
+    HBITMAP bmp = CreateCompatibleBitmap(src, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, r.right, r.bottom, src, 0, 0, SRCCOPY);
+    int n = 0;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) {
+            const COLORREF c = GetPixel(mem, x, y);
+            const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+            const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+            if (hi - lo > 120) ++n;
+        }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(h, src);
+    return n;
+}
+
+TEST_F(Fields, EmojiInAFieldAreDrawnInColour) {
+    setSlotText(0, "plain text");
+    frame([] { field(0, kFirst, {}); });
+    UpdateWindow(editSlots[0].hwnd);
+    EXPECT_EQ(colouredPixels(editSlots[0].hwnd), 0);  // white text on the dark field
+
+    setSlotText(0, "sunny \xF0\x9F\x98\x80 day");  // a grinning face
+    frame([] { field(0, kFirst, {}); });
+    RedrawWindow(editSlots[0].hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GT(colouredPixels(editSlots[0].hwnd), 40);
 }
 
 TEST_F(Fields, AFocusRequestIsHonouredOnceTheFieldIsShown) {
