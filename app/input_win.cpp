@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_mode.h"
+#include "app/ptt_capture.h"
 #include "app/settings.h"
 #include "app/shell_win.h"
 #include "session/auth_state.h"
@@ -17,7 +18,6 @@
 #include "ui/theme.h"
 #include "ui/toast_win.h"
 
-bool pttCapture = false;
 std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
 bool settingsDialogOpen = false;
 
@@ -25,30 +25,27 @@ namespace {
 
 bool signedIn() { return authStep == AuthStep::SignedIn; }
 
-void endCapture(int key) {
-    if (key > 0) {
-        settings.pttkey = key;
-        saveSettings();
-    }
-    pttCapture = false;
-    invalidate();
-}
-
 }  // namespace
 
 bool capturePushToTalk(UINT msg, WPARAM wp) {
     if (!pttCapture) return false;
+    CaptureInput input = CaptureInput::Other;
     switch (msg) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: endCapture(wp == VK_ESCAPE ? 0 : int(wp)); return true;
-    case WM_MBUTTONDOWN: endCapture(4); return true;
-    case WM_XBUTTONDOWN: endCapture(HIWORD(wp) == XBUTTON1 ? 5 : 6); return true;
+    case WM_SYSKEYDOWN: input = CaptureInput::KeyDown; break;
+    case WM_MBUTTONDOWN: input = CaptureInput::MiddleButton; break;
+    case WM_XBUTTONDOWN: input = HIWORD(wp) == XBUTTON1 ? CaptureInput::SideButton1 : CaptureInput::SideButton2; break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
+    case WM_SYSKEYUP: input = CaptureInput::KeyUp; break;
     case WM_CHAR:
-    case WM_SYSCHAR: return true;  // nothing else sees the keys while capturing
-    default: return false;
+    case WM_SYSCHAR: input = CaptureInput::Character; break;
+    default: break;
     }
+    const bool ending = input == CaptureInput::KeyDown || input == CaptureInput::MiddleButton ||
+                        input == CaptureInput::SideButton1 || input == CaptureInput::SideButton2;
+    const bool taken = takePttCapture(input, int(wp));
+    if (taken && ending) invalidate();
+    return taken;
 }
 
 bool shortcutKey(HWND from, UINT msg, WPARAM wp, LPARAM) {

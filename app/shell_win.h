@@ -47,7 +47,6 @@ extern std::function<void(VoiceTrayAction)> voiceTrayAction;
 void paintAll(const Rect& client);
 
 // Keyboard and shell input (input_win.cpp).
-extern bool pttCapture;  // the next key or mouse button becomes the push-to-talk key
 // The attach operation that takes dropped files; empty until attachments exist.
 extern std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
 extern bool settingsDialogOpen;

@@ -14,6 +14,7 @@
 #include "app/game_mode.h"
 #include "app/command_line.h"
 #include "app/packet_filter.h"
+#include "app/ptt_capture.h"
 #include "app/settings.h"
 #include "session/auth_backdrop.h"
 #include "session/auth_state.h"
@@ -175,6 +176,33 @@ TEST_F(GameMode, ShowsDoNotDisturbAndRestoresTheChosenStatusAfterwards) {
         EXPECT_EQ(clientState.me.status, c.after) << c.saved;
         EXPECT_NE(savedFile().find("game=0"), std::string::npos);
     }
+}
+
+TEST_F(GameMode, PushToTalkCaptureTakesTheNextKeyOrButtonAndEscapeKeepsTheOldOne) {
+    struct Case {
+        CaptureInput input;
+        int vk;
+        int key;  // pttkey afterwards
+    } cases[] = {
+        {CaptureInput::KeyDown, 0x42, 0x42},        // B
+        {CaptureInput::KeyDown, kVkEscape, 86},     // Escape: the old key stays
+        {CaptureInput::MiddleButton, 0, 4},
+        {CaptureInput::SideButton1, 0, 5},
+        {CaptureInput::SideButton2, 0, 6},
+    };
+    for (const Case& c : cases) {
+        settings.pttkey = 86;
+        pttCapture = true;
+        EXPECT_TRUE(takePttCapture(CaptureInput::KeyUp, 0x10));  // swallowed, capture goes on
+        EXPECT_TRUE(pttCapture);
+        EXPECT_FALSE(takePttCapture(CaptureInput::Other, 0));
+        EXPECT_TRUE(takePttCapture(c.input, c.vk));
+        EXPECT_FALSE(pttCapture);
+        EXPECT_EQ(settings.pttkey, c.key);
+        if (c.vk != kVkEscape) EXPECT_NE(savedFile().find("pttkey=" + std::to_string(c.key)), std::string::npos);
+    }
+    EXPECT_FALSE(takePttCapture(CaptureInput::KeyDown, 0x43));  // not capturing: not taken
+    EXPECT_EQ(settings.pttkey, 6);
 }
 
 TEST(SignInStatusLine, SaysWhereTheConnectionStands) {
