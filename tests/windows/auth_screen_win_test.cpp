@@ -34,17 +34,6 @@
 
 namespace {
 
-bool pngEncoder(CLSID& out) {
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
-    return false;
-}
-
 // The window that owns the native text fields; it stays hidden.
 HWND fieldHost() {
     static HWND host = [] {
@@ -325,12 +314,7 @@ struct ConnectedScreen : SignInScreen {
     void connect(const std::string& fingerprint) {
         ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"),
                                     "127.0.0.1:" + std::to_string(gServer.port) + " " + fingerprint + "\n"));
-        Net::Timing t;
-        t.backoffStartMs = 100;
-        t.idlePollMs = 100;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        useQuickNetTiming();
         Net::setServer("127.0.0.1", gServer.port);
         Net::setWindow(window.hwnd);
         Net::start();
@@ -341,11 +325,7 @@ struct ConnectedScreen : SignInScreen {
         SignInScreen::TearDown();
     }
     bool pump(const std::function<bool()>& done) {
-        return window.pumpUntil(done, [](UINT msg) {
-            if (msg == WM_NET_STATE) onNetState();
-            if (msg == WM_NET_PACKETS)
-                for (auto& p : Net::takeIncoming()) dispatchPacket(p);
-        });
+        return window.pumpUntil(done, handleNetMessage);
     }
 };
 

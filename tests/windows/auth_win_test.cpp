@@ -61,12 +61,7 @@ struct AuthWinTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"),
                                     "127.0.0.1:" + std::to_string(gServer.port) + " " + gServer.fingerprint + "\n"));
-        Net::Timing t;
-        t.backoffStartMs = 100;
-        t.idlePollMs = 100;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        useQuickNetTiming();
         Net::setServer("127.0.0.1", gServer.port);
         Net::setWindow(window.hwnd);
         resetAuthState();
@@ -79,11 +74,7 @@ struct AuthWinTest : ::testing::Test {
     }
     // The window procedure's part: greeting on state changes, packets to the dispatcher.
     bool pump(const std::function<bool()>& done) {
-        return window.pumpUntil(done, [](UINT msg) {
-            if (msg == WM_NET_STATE) onNetState();
-            if (msg == WM_NET_PACKETS)
-                for (auto& p : Net::takeIncoming()) dispatchPacket(p);
-        });
+        return window.pumpUntil(done, handleNetMessage);
     }
     bool waitStep(AuthStep s) { return pump([&] { return authStep == s; }); }
 

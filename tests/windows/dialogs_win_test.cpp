@@ -78,17 +78,6 @@ Rect closeButton(const Rect& d) { return {d.right - px(48), d.top + px(16), d.ri
 
 Colour pixel(int x, int y) { return Colour(GetPixel(buffer.dc, x, y)); }
 
-bool pngEncoder(CLSID& out) {
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> data(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(data.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
-    return false;
-}
-
 // Saves a bitmap (not selected into any DC) as a PNG in the artifacts folder.
 void savePng(HBITMAP bitmap, const wchar_t* name) {
     CLSID png;
@@ -372,12 +361,7 @@ struct TrustQuestion : Dialogs {
     void SetUp() override {
         if (!gHaveServer) GTEST_SKIP() << "no server fixture given";
         Dialogs::SetUp();
-        Net::Timing t;
-        t.backoffStartMs = 100;
-        t.idlePollMs = 100;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        useQuickNetTiming();
         Net::setWindow(window.hwnd);
         Net::setServer("127.0.0.1", gServer.port);
         modalHooks.refuseTrust = [] { Net::answerTrust(false); };  // as the program wires it

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/win_support.h"
 #include "ui/emoji_render_win.h"
 #include "ui/emoji_text.h"
 
@@ -63,17 +64,6 @@ Ink inkOf(Gdiplus::Bitmap& b) {
     for (int s = 0; s < 12; ++s)
         if (sectors[s] * 50 >= ink.pixels && sectors[s] > 0) ink.hues.insert(s);
     return ink;
-}
-
-bool pngEncoder(CLSID& out) {
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
-    return false;
 }
 
 struct EmojiImages : ::testing::Test {

@@ -196,19 +196,6 @@ TEST(Images, DecodesTheFormatsGdiplusReadsAndRefusesOtherBytes) {
     EXPECT_FALSE(decodeImage(garbage));
 }
 
-bool pngEncoder(CLSID& out) {
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    if (bytes == 0) return false;
-    std::string storage(bytes, '\0');
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
-    }
-    return false;
-}
-
 // Every flag drawn at twice the cell size in its place of the grid, and under it a row of
 // flags at 20 x 15 (the first a placeholder), as a dropdown would show them.
 TEST(Images, SavesTheSpriteAndARowOfSmallFlags) {

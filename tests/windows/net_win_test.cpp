@@ -25,12 +25,7 @@ struct NetWinTest : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.hwnd);
-        Net::Timing t;
-        t.backoffStartMs = 100;
-        t.idlePollMs = 100;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        useQuickNetTiming();
         Net::setWindow(window.hwnd);
     }
     void TearDown() override {

@@ -759,17 +759,6 @@ TEST_F(Widgets, TheTextFileWriterStartsWithTheByteOrderMark) {
 
 // ---- Gallery ---------------------------------------------------------------------------
 
-bool pngEncoder(CLSID& out) {
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> data(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(data.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
-    return false;
-}
-
 // One cell of the gallery painted in its own frame, with the mouse (and the button) where
 // asked, then copied into the gallery.
 void cell(BackBuffer& gallery, int x, int y, int w, int h, const std::function<void(const Rect&)>& paint,

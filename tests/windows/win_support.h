@@ -14,6 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "net/net.h"
+#include "session/auth.h"
+#include "state/dispatch.h"
 
 struct FixtureServer {
     std::string dir;  // the fixture folder (Z:...), holding server.out and data/
@@ -48,6 +53,25 @@ inline int closedPort() {
     return ntohs(a.sin_port);
 }
 
+// Short back-off and polling for the connection, and nothing listening where it would try
+// the web route and the fallback port, so tests reach the server they name quickly.
+inline void useQuickNetTiming() {
+    Net::Timing t;
+    t.backoffStartMs = 100;
+    t.idlePollMs = 100;
+    t.webPort = closedPort();
+    t.fallbackPort = closedPort();
+    Net::setTimingForTests(t);
+}
+
+// What the main window does with the connection's messages: the greeting on state changes,
+// incoming packets to the dispatcher.
+inline void handleNetMessage(UINT msg) {
+    if (msg == WM_NET_STATE) onNetState();
+    if (msg == WM_NET_PACKETS)
+        for (auto& p : Net::takeIncoming()) dispatchPacket(p);
+}
+
 // A message-only window; pumpUntil hands each posted message to `onMessage`.
 struct MessageWindow {
     HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -80,6 +104,18 @@ struct TempAppData {
     }
     std::filesystem::path file(const char* name) const { return path / "Parlenza" / name; }
 };
+
+// The GDI+ encoder for PNG files, for tests that save what they drew.
+inline bool pngEncoder(CLSID& out) {
+    UINT count = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&count, &bytes);
+    std::vector<BYTE> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i)
+        if (std::wstring(codecs[i].MimeType) == L"image/png") return out = codecs[i].Clsid, true;
+    return false;
+}
 
 // main() of a Windows test that talks to the fixture server: Winsock and GDI+ up, the fixture
 // folder from the command line.
