@@ -7,45 +7,19 @@
 set -euo pipefail
 server=$1 exe=$2 work=$3 artifacts=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  echo "no Wine harness is running (tools/test starts one)" >&2
-  exit 1
-fi
-fixture="$root/tests/windows/server_fixture.sh"
-rm -rf "$work"
-mkdir -p "$work/appdata/Parlenza" "$artifacts"
-
-client=""
-launcher=""
+source "$root/tests/e2e/e2e_lib.sh"
 cleanup() {
-  if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
-  if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi
-  "$fixture" stop "$server" "$work/server"
+  stopClient
+  stopServer
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$fixture" start "$server" "$work/server"
-port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server/server.out")
-fingerprint=$(sed -n 's/^fingerprint //p' "$work/server/server.out")
+startServer
 echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"
-
-# Wine gives programs started from Linux its own APPDATA; one started by cmd inherits cmd's.
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-"$root/tools/wine-exec" cmd /c "set APPDATA=$(winpath "$work/appdata")&& $(winpath "$exe") --server 127.0.0.1:$port" \
-  >"$work/client.log" 2>&1 &
-launcher=$!
-
-waitFor() {  # seconds, then a command that succeeds when done
-  local n=$(($1 * 10)); shift
-  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-findClient() { client=$(pgrep -f "^Z:.*Parlenza\.exe --server 127\.0\.0\.1:$port\$" | head -n 1); [ -n "$client" ]; }
+launchClient
 waitFor 30 findClient || fail "Parlenza.exe did not start"
 waitFor 30 grep -q "hello from Parlenza/" "$work/server/server.log" || fail "the server saw no greeting"
 echo "connected: $(grep 'hello from' "$work/server/server.log")"
-findWindow() { window=$(xdotool search --name '^Parlenza$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 waitFor 20 findWindow || fail "no window titled Parlenza"
 [ -s "$work/appdata/Parlenza/route.txt" ] || fail "the client wrote no route.txt in its data folder"
 

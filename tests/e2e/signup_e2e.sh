@@ -11,30 +11,17 @@
 set -euo pipefail
 server=$1 driver=$2 exe=$3 work=$4 artifacts=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  echo "no Wine harness is running (tools/test starts one)" >&2
-  exit 1
-fi
-fixture="$root/tests/windows/server_fixture.sh"
-rm -rf "$work"
-mkdir -p "$work/appdata/Parlenza" "$artifacts"
+source "$root/tests/e2e/e2e_lib.sh"
 # Closing the window quits instead of hiding in the notification area.
 printf 'tray=0\n' >"$work/appdata/Parlenza/settings.ini"
 
-client=""
-launcher=""
-stopClient() {
-  if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
-  if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi
-  client="" launcher=""
-}
 setDpi() {
   "$root/tools/wine-exec" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 cleanup() {
   stopClient
   setDpi 96
-  "$fixture" stop "$server" "$work/server"
+  stopServer
 }
 trap cleanup EXIT
 fail() {
@@ -43,28 +30,13 @@ fail() {
   exit 1
 }
 
-"$fixture" start "$server" "$work/server"
-port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server/server.out")
-fingerprint=$(sed -n 's/^fingerprint //p' "$work/server/server.out")
-log="$work/server/server.log"
+startServer
 mails="$work/server/data/mail"
-
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 startClient() {
-  "$root/tools/wine-exec" cmd /c "set APPDATA=$(winpath "$work/appdata")&& $(winpath "$exe") --server 127.0.0.1:$port" \
-    >>"$work/client.log" 2>&1 &
-  launcher=$!
+  launchClient
   waitFor 30 findClient || fail "Parlenza.exe did not start"
   waitFor 20 findWindow || fail "no window titled Parlenza"
 }
-waitFor() {  # seconds, then a command that succeeds when done
-  local n=$(($1 * 10)); shift
-  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-findClient() { client=$(pgrep -f "^Z:.*Parlenza\.exe --server 127\.0\.0\.1:$port\$" | head -n 1); [ -n "$client" ]; }
-findWindow() { window=$(xdotool search --name '^Parlenza$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
-clientGone() { ! kill -0 "$client" 2>/dev/null; }
 count() { grep -c "$1" "$log" || true; }
 
 # The window's pixels (client area) into $work/cur.png, and the whole screen as an artifact.

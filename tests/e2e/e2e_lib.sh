@@ -1,0 +1,46 @@
+# Shared by the end-to-end scripts (sourced): the Wine harness check, the reference server from
+# the test fixture, and starting, finding and stopping the real client.
+# Expects: root, server, exe, work, artifacts; sets port, fingerprint, log, client, launcher, window.
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "no Wine harness is running (tools/test starts one)" >&2
+  exit 1
+fi
+fixture="$root/tests/windows/server_fixture.sh"
+rm -rf "$work"
+mkdir -p "$work/appdata/Parlenza" "$artifacts"
+client=""
+launcher=""
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The server, with its port, fingerprint and log.
+startServer() {
+  "$fixture" start "$server" "$work/server"
+  port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server/server.out")
+  fingerprint=$(sed -n 's/^fingerprint //p' "$work/server/server.out")
+  log="$work/server/server.log"
+}
+stopServer() { "$fixture" stop "$server" "$work/server"; }
+
+waitFor() {  # seconds, then a command that succeeds when done
+  local n=$(($1 * 10)); shift
+  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Wine gives programs started from Linux its own APPDATA; one started by cmd inherits cmd's.
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+launchClient() {
+  "$root/tools/wine-exec" cmd /c "set APPDATA=$(winpath "$work/appdata")&& $(winpath "$exe") --server 127.0.0.1:$port" \
+    >>"$work/client.log" 2>&1 &
+  launcher=$!
+}
+findClient() { client=$(pgrep -f "^Z:.*Parlenza\.exe --server 127\.0\.0\.1:$port\$" | head -n 1); [ -n "$client" ]; }
+findWindow() { window=$(xdotool search --name '^Parlenza$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+clientGone() { ! kill -0 "$client" 2>/dev/null; }
+stopClient() {
+  if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
+  if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi
+  client="" launcher=""
+}
