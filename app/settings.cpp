@@ -7,18 +7,12 @@
 
 #include "base/data_dir.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "net/pkt.h"
 
 Settings settings;
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isWs(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWs(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // The leading decimal number of the value; nothing when there is none or it is not finite.
 bool readFloat(std::string_view v, double& out) {
@@ -124,7 +118,7 @@ Settings parseSettings(std::string_view text) {
         text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        applyLine(s, line.substr(0, eq), trim(line.substr(eq + 1)));
+        applyLine(s, line.substr(0, eq), trimSpace(line.substr(eq + 1)));
     }
     return s;
 }

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-// Full path of the running executable, read whatever its length; empty when unreadable.
-std::wstring exePath();
-// The folder part of a path (without the last backslash).
-std::wstring folderOf(const std::wstring& path);
+#include "base/exe_path.h"
+
 
 // One instance per session: creates the mutex "Parlenza.SingleInstance". When another
 // instance holds it, waits for it to end (then this one carries on) or brings its window to

@@ -1,5 +1,7 @@
 #include "net/pins.h"
 
+#include "base/text.h"
+
 namespace {
 
 std::string keyOf(std::string_view host, int port) {
@@ -8,13 +10,6 @@ std::string keyOf(std::string_view host, int port) {
     key += std::to_string(port);
     key += ' ';
     return key;
-}
-
-std::string_view trim(std::string_view s) {
-    auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isWs(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWs(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // Calls f(line) for each line without its LF; stops when f returns false.
@@ -36,7 +31,7 @@ std::string pinLookup(std::string_view file, std::string_view host, int port) {
     std::string found;
     eachLine(file, [&](std::string_view line) {
         if (line.substr(0, key.size()) != key) return true;
-        found = std::string(trim(line.substr(key.size())));
+        found = std::string(trimSpace(line.substr(key.size())));
         return false;
     });
     return found;
@@ -53,7 +48,7 @@ std::string pinRemove(std::string_view file, std::string_view host, int port) {
     const std::string key = keyOf(host, port);
     std::string out;
     eachLine(file, [&](std::string_view line) {
-        if (!trim(line).empty() && line.substr(0, key.size()) != key) {
+        if (!trimSpace(line).empty() && line.substr(0, key.size()) != key) {
             out.append(line);
             out.push_back('\n');
         }

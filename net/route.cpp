@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "net/pkt.h"
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isWs(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWs(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 int portOrDefault(std::string_view text) {
     const int64_t p = toInt(text);
@@ -42,7 +36,7 @@ void parseServerAddress(std::string_view text, std::string& host, int& port) {
 }
 
 int parseRoute(std::string_view text) {
-    text = trim(text);
+    text = trimSpace(text);
     if (text == "ws") return kRouteWeb;
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return kRouteNone;

@@ -1,11 +1,11 @@
 #include "session/register_checks.h"
 
+#include "base/text.h"
 #include "session/country_table.h"
 #include "session/password_strength.h"
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool validEmail(std::string_view email) {
@@ -34,11 +34,7 @@ bool validPhone(std::string_view phone) {
 
 }  // namespace
 
-std::string_view trimField(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trimField(std::string_view s) { return trimSpace(s); }
 
 std::string phoneDigits(std::string_view phone) {
     std::string digits;

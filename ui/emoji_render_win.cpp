@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/exe_path.h"
 #include "ui/emoji_cache.h"
 #include "ui/emoji_ligatures.h"
 #include "ui/emoji_text.h"
@@ -112,18 +113,8 @@ std::wstring gFontFolder;
 LruCache<EmojiKey, std::unique_ptr<Gdiplus::Bitmap>> gCache;
 
 std::wstring defaultFontFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash) + L"\\fonts";
+    const std::wstring path = exePath();
+    return path.empty() ? std::wstring() : folderOf(path) + L"\\fonts";
 }
 
 std::wstring firstFamilyName(IDWriteFontCollection* fonts) {

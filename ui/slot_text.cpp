@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/text.h"
+
 namespace {
 
 std::array<std::string, kSlotCount> gText;
@@ -21,11 +23,7 @@ void setSlotText(int slot, std::string_view text) {
 void clearSlot(int slot) { setSlotText(slot, {}); }
 
 std::string slotTrimmed(int slot) {
-    std::string_view s = slotText(slot);
-    auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isWs(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWs(s.back())) s.remove_suffix(1);
-    return std::string(s);
+    return std::string(trimSpace(slotText(slot)));
 }
 
 unsigned slotTextSerial() { return gSerial; }

@@ -1,18 +1,9 @@
 #include "server/accounts/validate.h"
 
+#include "base/text.h"
 #include "session/password_strength.h"
 
-namespace {
-
-bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && isSpaceByte(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpaceByte(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 
 std::string asciiLower(std::string_view s) {
     std::string out(s);
