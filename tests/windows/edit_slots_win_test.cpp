@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -127,6 +128,16 @@ TEST_F(Fields, LimitsStylesAndCueBannersFollowTheTable) {
         EXPECT_FALSE(IsWindowVisible(h));  // hidden until a painter places it
     }
     EXPECT_NE(GetWindowLongW(editSlots[4].hwnd, GWL_STYLE) & ES_NUMBER, 0);
+    struct Cue {
+        int slot;
+        const wchar_t* text;
+    } cues[] = {{4, L"777 123 456"}, {7, L"123456"}, {28, L"6-digit code"}, {34, L"Characters in the picture"},
+                {38, L"Search settings"}, {0, L""}};
+    for (const Cue& c : cues) {
+        wchar_t cue[128] = {};
+        SendMessageW(editSlots[c.slot].hwnd, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 128);
+        EXPECT_STREQ(cue, c.text) << c.slot;
+    }
     EXPECT_NE(GetWindowLongW(editSlots[27].hwnd, GWL_STYLE) & ES_READONLY, 0);
 }
 
