@@ -1,0 +1,14 @@
+# The navigation's portable rules (chat/), with the client state built from records.
+if(TARGET pz_chat_core)
+  add_executable(nav_tests ${CMAKE_CURRENT_LIST_DIR}/nav_test.cpp ${CMAKE_CURRENT_LIST_DIR}/nav_order_test.cpp
+                           ${CMAKE_CURRENT_LIST_DIR}/nav_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/nav_text_test.cpp)
+  target_link_libraries(nav_tests PRIVATE pz_chat_core pz_requests pz_session GTest::gtest_main)
+  gtest_discover_tests(nav_tests DISCOVERY_TIMEOUT 30)
+endif()
+
+# Channel drops against the real server.
+if(TARGET pz_chat_core AND TARGET pz_dispatch)
+  add_executable(nav_server_tests ${CMAKE_CURRENT_LIST_DIR}/nav_server_test.cpp)
+  target_link_libraries(nav_server_tests PRIVATE pz_chat_core pz_dispatch pz_test_support GTest::gtest_main)
+  gtest_discover_tests(nav_server_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
+endif()
