@@ -61,6 +61,7 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"invite_revoke", onInviteRevoke},
         {"invites_list", onInvitesList},
         {"invites_get", onInvitesList},
+        {"invite_info", onInviteInfo},
         {"bans_list", onBansList},
         {"friend_add", onFriendAdd},
         {"friend_accept", onFriendAccept},

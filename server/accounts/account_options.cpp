@@ -25,6 +25,7 @@ constexpr IntOption kInts[] = {
     {"--limit-mail", &AccountOptions::limitMail, 0, 1000000},
     {"--limit-captcha", &AccountOptions::limitCaptcha, 0, 1000000},
     {"--limit-check", &AccountOptions::limitCheck, 0, 1000000},
+    {"--limit-invite", &AccountOptions::limitInvite, 0, 1000000},
     {"--code-lifetime", &AccountOptions::codeLifetime, 1, 86400},
     {"--ticket-lifetime", &AccountOptions::ticketLifetime, 1, 86400},
     {"--captcha-lifetime", &AccountOptions::captchaLifetime, 1, 86400},
@@ -64,6 +65,7 @@ const char* accountUsageText() {
            "  --limit-mail N       mails per address and per account per hour (default 10)\n"
            "  --limit-captcha N    robot-check pictures per address per minute (default 30)\n"
            "  --limit-check N      username checks per address per minute (default 60)\n"
+           "  --limit-invite N     invite look-ups per account per minute (default 60)\n"
            "                       (a limit of 0 turns it off)\n"
            "  --code-lifetime S    mailed codes expire after S seconds (default 900)\n"
            "  --ticket-lifetime S  sign-in steps expire after S seconds (default 900)\n"

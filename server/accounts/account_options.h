@@ -15,6 +15,7 @@ struct AccountOptions {
     int limitMail = 10;         // mails per address and per account per hour
     int limitCaptcha = 30;      // robot-check pictures per address per minute
     int limitCheck = 60;        // username checks per address per minute
+    int limitInvite = 60;       // invite look-ups per account per minute
     // Lifetimes in seconds.
     int codeLifetime = 900;     // codes sent by mail
     int ticketLifetime = 900;   // between the password and the second step of a sign-in

@@ -21,7 +21,7 @@ void housekeeping(Server& s) {
     const double now = monotonicSeconds();
     RateLimits& l = s.accounts.limits;
     for (RateLimiter* r : {&l.signinByAddr, &l.failByAccount, &l.registerByAddr, &l.mailByAddr,
-                           &l.mailByAccount, &l.captchaByAddr, &l.checkByAddr})
+                           &l.mailByAccount, &l.captchaByAddr, &l.checkByAddr, &l.inviteByAccount})
         ratePrune(*r, now);
     pruneCaptchas(s.accounts.captchas, int64_t(std::time(nullptr)));
     pruneExpired(s.accounts.db, int64_t(std::time(nullptr)));
@@ -41,6 +41,7 @@ bool startAccounts(Server& s, std::string& error) {
     a.limits.mailByAccount = makeLimiter(o.limitMail, 3600);
     a.limits.captchaByAddr = makeLimiter(o.limitCaptcha, 60);
     a.limits.checkByAddr = makeLimiter(o.limitCheck, 60);
+    a.limits.inviteByAccount = makeLimiter(o.limitInvite, 60);
     std::string dummy = toHex(randomBytes(16));
     a.dummyHash = hashPassword(dummy);
     if (a.dummyHash.empty()) {

@@ -18,7 +18,7 @@ struct ConnAuth {
 
 struct RateLimits {
     RateLimiter signinByAddr, failByAccount, registerByAddr, mailByAddr, mailByAccount,
-        captchaByAddr, checkByAddr;
+        captchaByAddr, checkByAddr, inviteByAccount;
 };
 
 struct Accounts {

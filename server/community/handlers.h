@@ -42,6 +42,8 @@ void onInviteCreate(Server& s, Conn& c, const Pkt& p);
 void onInviteRevoke(Server& s, Conn& c, const Pkt& p);
 void onInvitesList(Server& s, Conn& c, const Pkt& p);
 void onGuildJoin(Server& s, Conn& c, const Pkt& p);
+// invite_info.cpp
+void onInviteInfo(Server& s, Conn& c, const Pkt& p);
 // friends.cpp
 void onFriendAdd(Server& s, Conn& c, const Pkt& p);
 void onFriendAccept(Server& s, Conn& c, const Pkt& p);

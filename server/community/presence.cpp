@@ -16,9 +16,10 @@ void onPresence(Server& s, Conn& c, const Pkt& p) {
     const std::string& status = p.get("status");
     if (status != "online" && status != "idle" && status != "dnd" && status != "invisible")
         return sendError(s, c, p.type, "Choose online, idle, do not disturb or invisible.");
-    auto custom = textField(p, "custom", kMaxCustomBytes, false, true);
-    if (!custom || custom->size() > kMaxCustomBytes)
+    if (trimmed(p.get("custom")).size() > kMaxCustomBytes)
         return sendError(s, c, p.type, "The custom status can be up to 128 bytes.");
+    auto custom = textField(p, "custom", kMaxCustomBytes, false, true);
+    if (!custom) return sendError(s, c, p.type, "The custom status must be plain text on one line.");
     Stmt q(s.accounts.db, "UPDATE users SET status = ?1, custom = ?2 WHERE id = ?3");
     q.bind(1, status).bind(2, *custom).bind(3, me->id);
     if (!q.run()) return sendError(s, c, p.type, kServerFailed);
