@@ -1,7 +1,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/startup_win.h"
 #include "ui/theme.h"
 

@@ -1,10 +1,10 @@
 #include "app/auto_idle.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "net/net.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
-#include "state/requests.h"
+#include "requests/requests.h"
 
 bool autoIdled = false;
 

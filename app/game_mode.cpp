@@ -1,9 +1,9 @@
 #include "app/game_mode.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "net/net.h"
 #include "state/client_state.h"
-#include "state/requests.h"
+#include "requests/requests.h"
 
 GameModeNotice applyGameMode(bool on) {
     settings.game = on;

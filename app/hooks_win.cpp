@@ -1,7 +1,9 @@
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/shell_win.h"
+#include "chat/nav_paint.h"
+#include "dialogs/dialogs.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
 #include "ui/edit_slots.h"
@@ -45,4 +47,6 @@ void wireHooks() {
         closeModal();
     };
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wideText(title).c_str()); };
+    installNavHooks();
+    installDialogHooks();
 }

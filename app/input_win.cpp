@@ -7,7 +7,7 @@
 
 #include "app/game_mode.h"
 #include "app/ptt_capture.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
@@ -80,7 +80,7 @@ void dropFiles(HDROP drop) {
     }
     DragFinish(drop);
     if (attachFiles && !paths.empty()) attachFiles(paths);
-    if (signedIn() && clientState.currentChannel != 0) focusSlot(8);
+    if (signedIn() && clientState.currentChannel != 0) focusSlot(SlotComposer);
     invalidate();
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/packet_filter.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/shell_win.h"
 #include "app/startup_win.h"
 #include "net/net.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell_win.h"
+#include "chat/nav_paint.h"
 #include "dialogs/dialog_frame.h"
 #include "net/net.h"
 #include "session/auth_screen.h"
@@ -33,10 +34,14 @@ int reconnectBanner(const Rect& client) {
 }
 
 void signedInLayers(const Rect& client) {
-    fillRect(client, bgRail);  // under the rail and sidebar until they paint themselves
+    fillRect(client, bgRail);
     const int top = reconnectBanner(client);
-    const Rect content{client.left + px(72) + px(240), top, client.right, client.bottom};
+    const int railRight = client.left + px(72), sidebarRight = railRight + px(240);
+    paintRail({client.left, top, railRight, client.bottom});
+    paintSidebar({railRight, top, sidebarRight, client.bottom});
+    const Rect content{sidebarRight, top, client.right, client.bottom};
     fillRect(content, bgContent);
+    paintChat(content);
     runDeferredPaints();
 }
 

@@ -1,6 +1,6 @@
 #include "app/ptt_capture.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 bool pttCapture = false;
 

@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace {
 

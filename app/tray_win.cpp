@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/shell_win.h"
 #include "state/client_state.h"
 #include "ui/overlay_win.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/auto_idle.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/shell_win.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
 #include "session/auth.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "ui/cross_fade_win.h"
 #include "ui/edit_slots.h"
 #include "ui/fonts.h"
@@ -83,7 +83,7 @@ void leftDown(HWND hwnd, int x, int y) {
     const int hit = pointerDown(mainUi, x, y);
     // A click on a region keeps the caret in the composer while it is shown; anything else
     // takes the focus away from the fields (a field's own region gives it back at once).
-    if (hit < 0 || !editSlots[8].shown) SetFocus(hwnd);
+    if (hit < 0 || !editSlots[SlotComposer].shown) SetFocus(hwnd);
     invalidate();
 }
 
@@ -212,7 +212,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
         if (HIWORD(wp) == EN_CHANGE) {
             const int slot = editSlotChanged(reinterpret_cast<HWND>(lp));
-            if (slot == 3) {  // the new username: checked once typing pauses
+            if (slot == SlotRegUsername) {  // the new username: checked once typing pauses
                 usernameEdited();
                 SetTimer(hwnd, TIMER_USERNAME, kUsernameCheckMs, nullptr);
             }

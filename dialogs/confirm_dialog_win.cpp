@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kPasswordSlot = 11;
-constexpr int kCodeSlot = 12;
+constexpr int kPasswordSlot = SlotDialogPassword;
+constexpr int kCodeSlot = SlotDialogCode;
 
 // A labelled field whose Enter confirms.
 void confirmField(std::string_view label, int slot) {

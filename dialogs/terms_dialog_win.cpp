@@ -3,7 +3,10 @@
 #include "dialogs/dialog_paint_win.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/terms_text.h"
-#include "session/auth_state.h"
+
+#include <functional>
+
+#include "base/slot_text.h"
 #include "ui/edit_slots.h"
 #include "ui/modal.h"
 #include "ui/units.h"
@@ -11,16 +14,18 @@
 
 namespace {
 
-constexpr int kTermsSlot = 27;
+constexpr int kTermsSlot = SlotTerms;
+std::function<void()> gOnAgree;  // set while the registration form asked
 
 }  // namespace
 
 void loadTermsDocument() { setFieldText(kTermsSlot, termsDocument()); }
 
-void openTerms(bool fromRegister) {
+void openTerms(std::function<void()> onAgree) {
     openModal(kModalTerms);
     if (modal.modalKind != kModalTerms) return;  // a dialog that must be answered stays
-    modal.termsFromRegister = fromRegister;
+    modal.termsFromRegister = bool(onAgree);
+    gOnAgree = std::move(onAgree);
     // Each opening starts at the top of the document.
     if (HWND doc = editSlots[kTermsSlot].hwnd) SendMessageW(doc, WM_VSCROLL, SB_TOP, 0);
 }
@@ -33,7 +38,7 @@ void paintTermsDialog(const Rect& dialog) {
     c.y = top - px(20);
     if (modal.termsFromRegister) {
         modalButtons(dialog, top, "I agree", BtnPrimary, [] {
-            termsAccepted = true;
+            if (gOnAgree) gOnAgree();
             closeModal();
         }, "Close");
     } else {

@@ -78,23 +78,6 @@ const std::string& recordGet(const Pkt::Record& record, std::string_view key) {
     return it == record.end() ? kEmpty : it->second;
 }
 
-int64_t toInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool neg = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
-    size_t start = i;
-    uint64_t v = 0;
-    const uint64_t limit = neg ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        uint64_t d = uint64_t(text[i] - '0');
-        if (v > (limit - d) / 10) return 0;  // out of range
-        v = v * 10 + d;
-    }
-    if (i == start) return 0;
-    return neg ? int64_t(0 - v) : int64_t(v);
-}
-
 std::string encodePkt(const Pkt& pkt) {
     const size_t t = std::min(pkt.type.size(), kMaxTypeLen);
     const size_t r = std::min(pkt.records.size(), kMaxRecords);

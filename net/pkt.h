@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"  // toInt
+
 struct Pkt {
     // Keys ordered byte-wise (std::string compares as unsigned bytes), unique per record.
     using Record = std::map<std::string, std::string, std::less<>>;
@@ -31,9 +33,6 @@ struct Pkt {
 // Value of the key in any record; empty when absent.
 const std::string& recordGet(const Pkt::Record& record, std::string_view key);
 
-// Leading decimal integer (white space skipped, optional sign); 0 when there is none or it
-// does not fit in 64 bits.
-int64_t toInt(std::string_view text);
 
 // Encoder limits: longer types and keys are cut, extra records and keys dropped.
 constexpr size_t kMaxTypeLen = 255;

@@ -16,3 +16,10 @@ void logLine(const char* fmt, ...) {
     va_end(ap);
     std::fprintf(stderr, "%s %s\n", stamp, msg);
 }
+
+std::string logSafe(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s.substr(0, 64)) out.push_back(c >= 0x20 && c < 0x7f ? char(c) : '?');
+    if (s.size() > 64) out += "...";
+    return out;
+}

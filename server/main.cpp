@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "server/accounts/handlers.h"
-#include "server/http_upgrade.h"
+#include "server/transport/http_upgrade.h"
 #include "server/log.h"
 #include "server/server.h"
 

@@ -12,11 +12,11 @@
 #include "net/pkt.h"
 #include "server/accounts/state.h"
 #include "server/community/state.h"
-#include "server/identity.h"
-#include "server/loop.h"
+#include "server/transport/identity.h"
+#include "server/transport/loop.h"
 #include "server/options.h"
-#include "server/tls_pipe.h"
-#include "server/web_route.h"
+#include "server/transport/tls_pipe.h"
+#include "server/transport/web_route.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -37,6 +37,6 @@ void totpBegin();
 void totpEnable(const std::string& code);
 void totpDisable(const std::string& password, const std::string& code);
 
-// The server's answers to the sign-in flow, handed over by dispatchPacket (state/dispatch.h),
+// The server's answers to the sign-in flow, handed over by dispatchPacket (dispatch/dispatch.h),
 // which also owns "ready". True when the packet belonged to the sign-in flow.
 bool handleAuthPacket(const Pkt& p);

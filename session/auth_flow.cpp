@@ -6,7 +6,7 @@
 #include "session/session_store.h"
 #include "state/client_state.h"
 #include "ui/scroll.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 AuthStep authStep = AuthStep::Resuming;
 int64_t authStepChangedAt = 0;

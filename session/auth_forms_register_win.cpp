@@ -16,7 +16,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/images.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/ui_context.h"
 #include "ui/units.h"
@@ -93,7 +93,7 @@ int registerForm() {
     checkbox(lineAt(c.x, c.x + c.width - px(70), 22), termsAccepted, "I agree to the Terms and Privacy Policy.",
              [] { termsAccepted = !termsAccepted; });
     authLink("Read", lineAt(c.x + c.width - px(64), c.x + c.width, 20), LinkAlign::Right, false,
-             [] { openTerms(true); });
+             [] { openTerms([] { termsAccepted = true; }); });
     advance(36);
     messageLine();
     busyButton("Create account", "Creating account...", submit);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
@@ -15,7 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/paint_win.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 #include "ui/widgets.h"

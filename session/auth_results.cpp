@@ -7,7 +7,7 @@
 #include "session/country_table.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "net/net.h"
 #include "session/auth_state.h"
-#include "session/password_strength.h"
+#include "net/password_strength.h"
 #include "ui/colour.h"
 #include "ui/rect.h"
 

@@ -18,7 +18,7 @@
 #include "ui/icons.h"
 #include "ui/paint_win.h"
 #include "ui/scroll.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/ui_context.h"
 #include "ui/text_win.h"

@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/slot_text.h"  // the slots the sign-in forms use
 #include "ui/picture.h"
 
 enum class AuthStep { Resuming = 0, SignIn = 1, Register = 2, TwoFactor = 3, SignedIn = 4, VerifyEmail = 5, ResetPassword = 6 };
-
-// Edit slots the sign-in forms use.
-enum AuthSlot : int {
-    SlotLoginId = 0, SlotLoginPassword = 1, SlotRegEmail = 2, SlotRegUsername = 3, SlotRegPhone = 4,
-    SlotRegPassword = 5, SlotRegConfirm = 6, SlotTwoFactorCode = 7, SlotVerifyCode = 28, SlotResetEmail = 29,
-    SlotResetCode = 30, SlotResetPassword = 31, SlotResetConfirm = 32, SlotCaptcha = 34,
-};
 
 // What "hello_ok" announces about the server and about a newer client build.
 struct ServerInfo {

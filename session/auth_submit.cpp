@@ -2,7 +2,7 @@
 #include "net/net.h"
 #include "session/auth.h"
 #include "session/register_checks.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 namespace {
 

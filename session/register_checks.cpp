@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "session/country_table.h"
-#include "session/password_strength.h"
+#include "net/password_strength.h"
 
 namespace {
 

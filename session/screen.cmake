@@ -11,5 +11,4 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/captcha_box_win.cpp
     ${CMAKE_CURRENT_LIST_DIR}/country_picker_win.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wordmark_win.cpp)
-  target_link_libraries(pz_session_screen PUBLIC pz_dialogs pz_app_core)
 endif()

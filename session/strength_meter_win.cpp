@@ -2,7 +2,7 @@
 // the right, and the two-by-two checklist under them.
 #include "session/auth_screen.h"
 #include "session/auth_screen_layout.h"
-#include "session/password_strength.h"
+#include "net/password_strength.h"
 #include "ui/animation.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"

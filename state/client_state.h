@@ -32,6 +32,8 @@ struct ClientState {
 
     // The channel of the voice connection, 0 when not connected. Survives clearState.
     int64_t voiceChannel = 0;
+
+    bool operator==(const ClientState&) const = default;
 };
 
 extern ClientState clientState;

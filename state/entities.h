@@ -13,6 +13,8 @@ struct User {
     std::string custom, avatar, act, bannerImage;
     int64_t badges = 0;
     int64_t bannerColour = -1;  // 0xRRGGBB, -1 for none
+
+    bool operator==(const User&) const = default;
 };
 
 struct Guild {
@@ -29,6 +31,8 @@ struct Guild {
     int64_t leaveChannel = 0;
     std::string leaveMessage;
     int64_t created = 0;
+
+    bool operator==(const Guild&) const = default;
 };
 
 struct Channel {
@@ -45,6 +49,8 @@ struct Channel {
     bool readOnly = false;  // announcement channel
     int64_t perms = 0;      // the signed-in user's, as the server computed them
     int64_t last = 0, ack = 0;
+
+    bool operator==(const Channel&) const = default;
 };
 
 struct Role {
@@ -56,16 +62,22 @@ struct Role {
     bool hoist = false;
     bool isDefault = false;  // "@everyone", held by every member without being listed
     int64_t icon = 0;        // 1 to 35, anything else is none
+
+    bool operator==(const Role&) const = default;
 };
 
 struct Member {
     std::vector<int64_t> roles;  // the default role is not listed
     int64_t joined = 0;
+
+    bool operator==(const Member&) const = default;
 };
 
 struct VoiceState {
     int64_t channel = 0;
     bool mute = false, deaf = false, serverMute = false, streaming = false;
+
+    bool operator==(const VoiceState&) const = default;
 };
 
 struct Profile {
@@ -73,4 +85,6 @@ struct Profile {
     std::string name, display, bio, pronouns, avatar;
     int64_t banner = 0, created = 0;
     size_t mutualCount = 0;
+
+    bool operator==(const Profile&) const = default;
 };

@@ -16,4 +16,6 @@ struct Me {
     int64_t bannerColour = -1;      // 0xRRGGBB, -1 for none
     int64_t earnedBadges = 0, hiddenBadges = 0;
     bool founder = false;           // may choose server badges
+
+    bool operator==(const Me&) const = default;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 // 0 for a non-member; everything for the owner or with Administrator; else the default role's
 // perms OR those of the member's listed roles that exist.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "net/record_fields.h"
 #include "state/client_state.h"
 #include "state/navigation.h"
 #include "state/records.h"
@@ -55,17 +56,17 @@ void removeChannel(int64_t cid) {
 
 void removeRecord(const Pkt::Record& r) {
     ClientState& s = clientState;
-    const std::string& k = recordGet(r, "k");
-    if (k == "g") {
-        removeGuild(num(r, "gid"));
-    } else if (k == "c") {
-        removeChannel(num(r, "cid"));
-    } else if (k == "m") {
-        if (auto table = s.members.find(num(r, "gid")); table != s.members.end()) table->second.erase(num(r, "uid"));
-    } else if (k == "f") {
-        s.relationships.erase(num(r, "uid"));
-    } else if (k == "r") {
-        const int64_t rid = num(r, "rid");
+    const std::string& k = recordGet(r, rec::kind);
+    if (k == rec::kindGuild) {
+        removeGuild(num(r, rec::gid));
+    } else if (k == rec::kindChannel) {
+        removeChannel(num(r, rec::cid));
+    } else if (k == rec::kindMember) {
+        if (auto table = s.members.find(num(r, rec::gid)); table != s.members.end()) table->second.erase(num(r, rec::uid));
+    } else if (k == rec::kindRelation) {
+        s.relationships.erase(num(r, rec::uid));
+    } else if (k == rec::kindRole) {
+        const int64_t rid = num(r, rec::rid);
         s.roles.erase(rid);
         if (rid != 0 && stateHooks.selectedRole && stateHooks.selectedRole() == rid && stateHooks.selectRole)
             stateHooks.selectRole(0);
@@ -86,7 +87,7 @@ void replaceGuild(const Pkt& p) {
 
     std::set<int64_t> kept;
     for (size_t i = 1; i < p.records.size(); ++i)
-        if (recordGet(p.records[i], "k") == "c") kept.insert(toInt(recordGet(p.records[i], "cid")));
+        if (recordGet(p.records[i], rec::kind) == rec::kindChannel) kept.insert(toInt(recordGet(p.records[i], rec::cid)));
     for (int64_t cid : before)
         if (!kept.count(cid)) forgetChannel(cid);
 

@@ -1,12 +1,12 @@
 // The confirmation dialog's state: opened over the open dialog (kind 5) with its texts and
 // callback, and its confirm action, which asks for the password first when one is needed.
 #include "ui/modal.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/widgets.h"
 
 namespace {
 
-constexpr int kPasswordSlot = 11;
+constexpr int kPasswordSlot = SlotDialogPassword;
 
 }  // namespace
 

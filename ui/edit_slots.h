@@ -1,4 +1,4 @@
-// The 39 native text fields of the main window. They are created once, hidden, and placed by
+// The native text fields of the main window. They are created once, hidden, and placed by
 // the painters every frame through `field`; after the frame they are shown, moved or hidden.
 // Their texts are mirrored into the portable slot store (ui/slot_text.h), which the logic reads
 // and writes; a text changed there is copied back into the window after the next frame.
@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot_text.h"
 #include "ui/colour.h"
 #include "ui/rect.h"
 
-constexpr int kEditSlotCount = 39;
+constexpr int kEditSlotCount = kSlotCount;
 constexpr int kEditIdBase = 100;  // control id of slot 0
 
 struct EditSlot {

@@ -12,7 +12,7 @@
 #include "ui/icons.h"
 #include "ui/modal.h"
 #include "ui/paint_win.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
@@ -62,48 +62,12 @@ wchar_t maskChar(int font) {
 
 // Per slot: style, length limit, cue banner and font.
 constexpr SlotDef kSlots[kEditSlotCount] = {
-    {Single, 256, nullptr, fontBody},                  // 0 sign in: username or e-mail
-    {Password, 256, nullptr, fontBody},                // 1 sign in: password
-    {Single, 256, nullptr, fontBody},                  // 2 register: e-mail
-    {Single, 256, nullptr, fontBody},                  // 3 register: username
-    {Digits, 14, L"777 123 456", fontBody},            // 4 register: phone
-    {Password, 256, nullptr, fontBody},                // 5 register: password
-    {Password, 256, nullptr, fontBody},                // 6 register: confirmation
-    {Single, 12, L"123456", fontHeading},              // 7 two-factor code
-    {Multi, 4000, L"Message", fontBody},               // 8 composer
-    {Single, 256, L"Enter a username", fontBody},      // 9 friends: add by name
-    {Single, 256, L"", fontBody},                      // 10 dialogs
-    {Password, 256, nullptr, fontBody},                // 11 dialogs, confirmation password
-    {Password, 256, nullptr, fontBody},                // 12 dialogs, two-factor code
-    {Single, 32, nullptr, fontBody},                   // 13 user settings
-    {Single, 256, nullptr, fontBody},                  // 14
-    {Password, 256, nullptr, fontBody},                // 15
-    {Password, 256, nullptr, fontBody},                // 16
-    {Password, 256, nullptr, fontBody},                // 17
-    {Password, 256, nullptr, fontBody},                // 18
-    {Single, 256, nullptr, fontBody},                  // 19
-    {Single, 40, nullptr, fontBody},                   // 20
-    {Multi, 190, nullptr, fontBody},                   // 21 about me
-    {Single, 256, nullptr, fontBody},                  // 22 server settings
-    {Multi, 300, nullptr, fontBody},                   // 23
-    {Single, 32, nullptr, fontBody},                   // 24
-    {Single, 32, nullptr, fontBody},                   // 25 channel settings
-    {Multi, 1024, nullptr, fontBody},                  // 26
-    {ReadOnlyMulti, 100000, nullptr, fontBody},        // 27 the terms document
-    {Digits, 6, L"6-digit code", fontHeading},         // 28 e-mail verification code
-    {Single, 256, L"you@example.com", fontBody},       // 29 reset: e-mail
-    {Digits, 6, L"6-digit code", fontHeading},         // 30 reset: code
-    {Password, 256, nullptr, fontBody},                // 31 reset: new password
-    {Password, 256, nullptr, fontBody},                // 32 reset: confirmation
-    {Digits, 6, L"6-digit code", fontBody},            // 33 user settings: code
-    {Single, 8, L"Characters in the picture", fontBody},  // 34 robot check
-    {Single, 8, nullptr, fontBody},                    // 35 reserved
-    {Single, 256, L"Welcome {user} to {server}! You're member #{count}.", fontBody},  // 36
-    {Single, 256, L"{user} left the server.", fontBody},                               // 37
-    {Single, 256, L"Search settings", fontBody},       // 38 settings search
+#define PZ_SLOT_DEF(name, style, limit, cue, font) {style, limit, cue, font},
+    PZ_SLOT_LIST(PZ_SLOT_DEF)
+#undef PZ_SLOT_DEF
 };
 
-constexpr int kComposer = 8;
+constexpr int kComposer = SlotComposer;
 
 // What each window held when its text was last mirrored, so texts changed by the logic are
 // copied back into the window.
@@ -406,7 +370,7 @@ void field(int slot, const Rect& r, std::function<void()> onEnter, Colour backgr
 
     const int lineH = measureText(e.font, std::wstring_view(L"Ag")).height;
     Rect inner;
-    if (slot == 27) {
+    if (slot == SlotTerms) {
         inner = {r.left + px(12), r.top + px(10), r.right - px(12), r.bottom - px(10)};
     } else if (slot == kComposer) {
         int lines = e.hwnd ? int(SendMessageW(e.hwnd, EM_GETLINECOUNT, 0, 0)) : 1;

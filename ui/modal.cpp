@@ -1,7 +1,7 @@
 #include "ui/modal.h"
 
 #include "ui/scroll.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 ModalState modal;
 bool modalUpdateRequired = false;
@@ -12,24 +12,22 @@ namespace {
 
 // Edit slots the dialogs share: their first three fields, the settings search, the later
 // fields, and the composer.
-constexpr int kDialogFields[] = {10, 11, 12};
-constexpr int kLaterFields[] = {15, 16, 17, 18, 19};
-constexpr int kSettingsSearch = 38;
-constexpr int kComposer = 8;
+constexpr int kDialogFields[] = {SlotDialog, SlotDialogPassword, SlotDialogCode};
+constexpr int kLaterFields[] = {SlotEmailPassword, SlotCurrentPassword, SlotNewPassword, SlotNewPasswordConfirm, SlotEmailTotp};
 
 }  // namespace
 
 void openModalState(int kind, uint32_t now) {
     modalStack.clear();
-    if (kind == kModalUserSettings) clearSlot(kSettingsSearch);
+    if (kind == kModalUserSettings) clearSlot(SlotSettingsSearch);
     modal = {};
     modal.modalKind = kind;
     modal.openTick = now;
     for (int s : kDialogFields) clearSlot(s);
     switch (kind) {
-    case 1: case 2: case 10: focusRequest = 10; break;
-    case 6: focusRequest = 12; break;
-    case kModalUserSettings: focusRequest = kSettingsSearch; break;
+    case 1: case 2: case 10: focusRequest = SlotDialog; break;
+    case 6: focusRequest = SlotDialogCode; break;
+    case kModalUserSettings: focusRequest = SlotSettingsSearch; break;
     default: focusRequest = -1; break;
     }
     resetScroll(ScrollSettings);
@@ -45,8 +43,8 @@ void openConfirmState(uint32_t now) {
     modal = {};
     modal.modalKind = kModalConfirm;
     modal.openTick = now;
-    clearSlot(11);
-    clearSlot(12);
+    clearSlot(SlotDialogPassword);
+    clearSlot(SlotDialogCode);
     focusRequest = -1;
 }
 
@@ -55,8 +53,8 @@ void closeModalState(uint32_t now, bool composerOpen) {
         modal = modalStack.back();
         modalStack.pop_back();
         modal.openTick = now - 1000;  // past its opening animation
-        clearSlot(11);
-        clearSlot(12);
+        clearSlot(SlotDialogPassword);
+        clearSlot(SlotDialogCode);
         focusRequest = -1;
         return;
     }
@@ -64,7 +62,7 @@ void closeModalState(uint32_t now, bool composerOpen) {
     modal = {};
     for (int s : kDialogFields) clearSlot(s);
     for (int s : kLaterFields) clearSlot(s);
-    focusRequest = composerOpen ? kComposer : -1;
+    focusRequest = composerOpen ? SlotComposer : -1;
 }
 
 ModalHooks modalHooks;

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "server/log.h"
-#include "server/mail.h"
-#include "server/totp.h"
+#include "server/accounts/mail.h"
+#include "server/accounts/totp.h"
 #include "server/accounts/codes.h"
 #include "server/accounts/tokens.h"
 #include "server/community/fanout.h"

@@ -6,7 +6,7 @@
 #include "server/log.h"
 
 void onHello(Server& s, Conn& c, const Pkt& p) {
-    logLine("conn %llu %s hello from %s", (unsigned long long)c.id, c.peer.c_str(), p.get("client").c_str());
+    logLine("conn %llu %s hello from %s", (unsigned long long)c.id, c.peer.c_str(), logSafe(p.get("client")).c_str());
     const AccountOptions& o = s.opt.acct;
     Pkt ok("hello_ok");
     ok.set("mail", "1").set("gifs", o.gifs ? "1" : "0").set("gifp", o.gifp).set("cc", o.cc);

@@ -7,7 +7,7 @@
 #include "server/accounts/handlers.h"
 #include "server/accounts/tokens.h"
 #include "server/log.h"
-#include "server/password_hash.h"
+#include "server/accounts/password_hash.h"
 #include "server/secrets.h"
 #include "server/server.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "server/captcha.h"
+#include "server/accounts/captcha.h"
 #include "server/db.h"
-#include "server/hash_worker.h"
+#include "server/accounts/hash_worker.h"
 #include "server/ratelimit.h"
 
 struct ConnAuth {

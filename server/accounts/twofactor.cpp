@@ -6,7 +6,7 @@
 #include "server/accounts/validate.h"
 #include "server/log.h"
 #include "server/secrets.h"
-#include "server/totp.h"
+#include "server/accounts/totp.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "server/accounts/validate.h"
 
 #include "base/text.h"
-#include "session/password_strength.h"
+#include "net/password_strength.h"
 
 std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 

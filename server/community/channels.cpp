@@ -5,7 +5,7 @@
 #include "server/community/guild_store.h"
 #include "server/community/handlers.h"
 #include "server/community/request.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "server/community/handlers.h"
 #include "server/community/perms.h"
 #include "server/community/request.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 namespace {
 

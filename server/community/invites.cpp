@@ -6,7 +6,7 @@
 #include "server/community/handlers.h"
 #include "server/community/request.h"
 #include "server/secrets.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "server/community/handlers.h"
 #include "server/community/perms.h"
 #include "server/community/request.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 // "rids" is the member's whole new role list; every role added or taken away must be one
 // the actor ranks above.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 int64_t guildPerms(const GuildView& v, int64_t uid) {
     const MemberRow* m = v.member(uid);

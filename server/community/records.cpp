@@ -1,6 +1,7 @@
 #include "server/community/records.h"
 
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
+#include "net/record_fields.h"
 
 namespace {
 
@@ -8,10 +9,15 @@ std::string num(int64_t v) { return std::to_string(v); }
 const char* flag(bool b) { return b ? "1" : "0"; }
 
 Pkt::Record commonUserFields(const User& u) {
-    Pkt::Record r = {{"k", "u"},          {"uid", num(u.id)},      {"name", u.name},
-                     {"display", u.display}, {"avatar", u.avatar}, {"act", ""},
-                     {"bimg", u.bannerImage}, {"badges", num(u.earned & ~u.hiddenBadges)}};
-    if (u.bannerColor) r.emplace("bcol", num(*u.bannerColor));  // absent means no custom colour
+    Pkt::Record r = {{rec::kind, rec::kindUser},
+                     {rec::uid, num(u.id)},
+                     {rec::name, u.name},
+                     {rec::display, u.display},
+                     {rec::avatar, u.avatar},
+                     {rec::activity, ""},
+                     {rec::bannerImage, u.bannerImage},
+                     {rec::badges, num(u.earned & ~u.hiddenBadges)}};
+    if (u.bannerColor) r.emplace(rec::bannerColour, num(*u.bannerColor));  // absent means no custom colour
     return r;
 }
 
@@ -19,11 +25,11 @@ Pkt::Record commonUserFields(const User& u) {
 
 Pkt::Record ownUserRecord(const User& u) {
     Pkt::Record r = commonUserFields(u);
-    r.emplace("status", u.status);
-    r.emplace("custom", u.custom);
-    r.emplace("earned", num(u.earned));
-    r.emplace("bh", num(u.hiddenBadges));
-    r.emplace("founder", flag(u.founder));
+    r.emplace(rec::status, u.status);
+    r.emplace(rec::custom, u.custom);
+    r.emplace(rec::earned, num(u.earned));
+    r.emplace(rec::hiddenBadges, num(u.hiddenBadges));
+    r.emplace(rec::founder, flag(u.founder));
     return r;
 }
 
@@ -34,60 +40,97 @@ std::string shownStatus(const User& u, bool online) {
 Pkt::Record userRecord(const User& u, bool online) {
     Pkt::Record r = commonUserFields(u);
     const std::string status = shownStatus(u, online);
-    r.emplace("custom", status == "offline" ? std::string() : u.custom);
-    r.emplace("status", status);
+    r.emplace(rec::custom, status == "offline" ? std::string() : u.custom);
+    r.emplace(rec::status, status);
     return r;
 }
 
 Pkt::Record guildRecord(const GuildRow& g) {
-    return {{"k", "g"},
-            {"gid", num(g.id)},
-            {"name", g.name},
-            {"owner", num(g.owner)},
-            {"desc", g.desc},
-            {"icon", g.icon},
-            {"badge", num(g.badge)},
-            {"def", flag(g.official)},
-            {"ar", g.autoRoles},
-            {"jon", flag(g.joinOn)},
-            {"jcid", num(g.joinCid)},
-            {"jmsg", g.joinMsg},
-            {"lon", flag(g.leaveOn)},
-            {"lcid", num(g.leaveCid)},
-            {"lmsg", g.leaveMsg},
-            {"created", num(g.created)}};
+    return {{rec::kind, rec::kindGuild},
+            {rec::gid, num(g.id)},
+            {rec::name, g.name},
+            {rec::owner, num(g.owner)},
+            {rec::desc, g.desc},
+            {rec::icon, g.icon},
+            {rec::badge, num(g.badge)},
+            {rec::official, flag(g.official)},
+            {rec::autoRoles, g.autoRoles},
+            {rec::joinOn, flag(g.joinOn)},
+            {rec::joinChannel, num(g.joinCid)},
+            {rec::joinMessage, g.joinMsg},
+            {rec::leaveOn, flag(g.leaveOn)},
+            {rec::leaveChannel, num(g.leaveCid)},
+            {rec::leaveMessage, g.leaveMsg},
+            {rec::created, num(g.created)}};
 }
 
 Pkt::Record roleRecord(const RoleRow& r) {
-    return {{"k", "r"},           {"rid", num(r.id)},     {"gid", num(r.gid)},       {"name", r.name},
-            {"color", num(r.color)}, {"perms", num(r.perms)}, {"pos", num(r.pos)},     {"hoist", flag(r.hoist)},
-            {"def", flag(r.isDefault)}, {"icon", num(r.icon)}};
+    return {{rec::kind, rec::kindRole},
+            {rec::rid, num(r.id)},
+            {rec::gid, num(r.gid)},
+            {rec::name, r.name},
+            {rec::color, num(r.color)},
+            {rec::perms, num(r.perms)},
+            {rec::pos, num(r.pos)},
+            {rec::hoist, flag(r.hoist)},
+            {rec::isDefault, flag(r.isDefault)},
+            {rec::icon, num(r.icon)}};
 }
 
 Pkt::Record memberRecord(int64_t gid, const MemberRow& m) {
-    return {{"k", "m"}, {"gid", num(gid)}, {"uid", num(m.uid)}, {"roles", joinIds(m.roles)}, {"joined", num(m.joined)}};
+    return {{rec::kind, rec::kindMember},
+            {rec::gid, num(gid)},
+            {rec::uid, num(m.uid)},
+            {rec::roles, joinIds(m.roles)},
+            {rec::joined, num(m.joined)}};
 }
 
 Pkt::Record channelRecord(const ChannelRow& c, int64_t perms, int64_t ack) {
-    return {{"k", "c"},         {"cid", num(c.id)},      {"gid", num(c.gid)},         {"name", c.name},
-            {"type", c.type},   {"peer", "0"},           {"topic", c.topic},          {"slow", num(c.slow)},
-            {"parent", num(c.parent)}, {"pos", num(c.pos)}, {"priv", flag(c.priv)},   {"roles", joinIds(c.roles)},
-            {"ro", flag(c.ro)}, {"perms", num(perms)},   {"last", num(c.last)},       {"ack", num(ack)}};
+    return {{rec::kind, rec::kindChannel},
+            {rec::cid, num(c.id)},
+            {rec::gid, num(c.gid)},
+            {rec::name, c.name},
+            {rec::type, c.type},
+            {rec::peer, "0"},
+            {rec::topic, c.topic},
+            {rec::slow, num(c.slow)},
+            {rec::parent, num(c.parent)},
+            {rec::pos, num(c.pos)},
+            {rec::priv, flag(c.priv)},
+            {rec::roles, joinIds(c.roles)},
+            {rec::readOnly, flag(c.ro)},
+            {rec::perms, num(perms)},
+            {rec::last, num(c.last)},
+            {rec::ack, num(ack)}};
 }
 
 Pkt::Record dmRecord(int64_t cid, int64_t peer, int64_t last, int64_t ack) {
-    return {{"k", "c"},      {"cid", num(cid)},   {"gid", "0"},    {"name", ""},     {"type", "dm"},
-            {"peer", num(peer)}, {"topic", ""},  {"slow", "0"},    {"parent", "0"},  {"pos", "0"},
-            {"priv", "0"},   {"roles", ""},       {"ro", "0"},     {"perms", num(DmPermissions)},
-            {"last", num(last)}, {"ack", num(ack)}};
+    return {{rec::kind, rec::kindChannel},
+            {rec::cid, num(cid)},
+            {rec::gid, "0"},
+            {rec::name, ""},
+            {rec::type, rec::typeDm},
+            {rec::peer, num(peer)},
+            {rec::topic, ""},
+            {rec::slow, "0"},
+            {rec::parent, "0"},
+            {rec::pos, "0"},
+            {rec::priv, "0"},
+            {rec::roles, ""},
+            {rec::readOnly, "0"},
+            {rec::perms, num(DmPermissions)},
+            {rec::last, num(last)},
+            {rec::ack, num(ack)}};
 }
 
 Pkt::Record relationRecord(int64_t uid, const std::string& state) {
-    return {{"k", "f"}, {"uid", num(uid)}, {"state", state}};
+    return {{rec::kind, rec::kindRelation}, {rec::uid, num(uid)}, {rec::state, state}};
 }
 
-Pkt::Record removeGuildRecord(int64_t gid) { return {{"k", "g"}, {"gid", num(gid)}}; }
-Pkt::Record removeChannelRecord(int64_t cid) { return {{"k", "c"}, {"cid", num(cid)}}; }
-Pkt::Record removeMemberRecord(int64_t gid, int64_t uid) { return {{"k", "m"}, {"gid", num(gid)}, {"uid", num(uid)}}; }
-Pkt::Record removeRoleRecord(int64_t rid) { return {{"k", "r"}, {"rid", num(rid)}}; }
-Pkt::Record removeRelationRecord(int64_t uid) { return {{"k", "f"}, {"uid", num(uid)}}; }
+Pkt::Record removeGuildRecord(int64_t gid) { return {{rec::kind, rec::kindGuild}, {rec::gid, num(gid)}}; }
+Pkt::Record removeChannelRecord(int64_t cid) { return {{rec::kind, rec::kindChannel}, {rec::cid, num(cid)}}; }
+Pkt::Record removeMemberRecord(int64_t gid, int64_t uid) {
+    return {{rec::kind, rec::kindMember}, {rec::gid, num(gid)}, {rec::uid, num(uid)}};
+}
+Pkt::Record removeRoleRecord(int64_t rid) { return {{rec::kind, rec::kindRole}, {rec::rid, num(rid)}}; }
+Pkt::Record removeRelationRecord(int64_t uid) { return {{rec::kind, rec::kindRelation}, {rec::uid, num(uid)}}; }

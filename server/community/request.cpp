@@ -4,7 +4,7 @@
 
 #include "server/accounts/validate.h"
 #include "server/community/perms.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 
 namespace {
 

@@ -15,10 +15,11 @@
 #include "app/command_line.h"
 #include "app/packet_filter.h"
 #include "app/ptt_capture.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "session/auth_backdrop.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
+#include "tests/support/temp_dir.h"
 #include "ui/theme.h"
 
 namespace {
@@ -136,21 +137,18 @@ void setAppData(const std::string& value) {
 }
 
 struct GameMode : AutoIdle {
-    std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                 ("pz-game-" + std::to_string(std::rand()) + std::to_string(std::time(nullptr)));
+    TempDir home;  // a folder of its own, also when test processes run side by side
     void SetUp() override {
         AutoIdle::SetUp();
-        std::filesystem::create_directories(home);
-        setAppData(home.string());
+        ASSERT_FALSE(home.path.empty());
+        setAppData(home.path);
     }
     void TearDown() override {
         setAppData("");
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
         AutoIdle::TearDown();
     }
     std::string savedFile() {
-        std::ifstream f(home / "Parlenza" / "settings.ini");
+        std::ifstream f(home / "Parlenza/settings.ini");
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 };

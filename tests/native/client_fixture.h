@@ -14,14 +14,14 @@
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "tests/support/account_steps.h"
 #include "tests/support/fake_tls_server.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 #include "base/files.h"
 #include "tests/support/client_flows.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 using namespace std::chrono_literals;
 

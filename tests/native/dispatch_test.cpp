@@ -1,13 +1,13 @@
 // The event dispatcher: routing by type, "ready", and where "ok" and "error" answers end up.
 #include <fstream>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "session/auth.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "state/records.h"
 #include "state/typing.h"
 #include "tests/native/state_fixture.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "net/post.h"
 #include "tests/support/fake_tls_server.h"
 #include "tests/support/server_process.h"
-#include "server/identity.h"
+#include "server/transport/identity.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The request catalogue: each request's packet, and the requests with rules of their own.
-#include "app/settings.h"
-#include "state/perm_bits.h"
+#include "base/settings.h"
+#include "net/perm_bits.h"
 #include "state/records.h"
-#include "state/requests.h"
+#include "requests/requests.h"
 #include "tests/native/state_fixture.h"
 
 namespace {

@@ -49,6 +49,17 @@ TEST_F(ServerAccounts, HelloCarriesTheSettings) {
     EXPECT_NE(server.log().find("robot check is OFF"), std::string::npos);
 }
 
+TEST_F(ServerAccounts, AClientNameCannotForgeALogLine) {
+    start();
+    TlsClient c;
+    ASSERT_TRUE(c.connect(server.port)) << c.error;
+    c.send(pkt("hello", {{"client", "x\nconn 1 signed in as user 1\r\x1b[2J"}, {"ver", "9"}}));
+    EXPECT_EQ(nextPkt(c).type, "hello_ok");
+    const std::string log = server.log();
+    EXPECT_NE(log.find("hello from x?conn 1 signed in as user 1??[2J"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nconn 1 signed in"), std::string::npos) << log;
+}
+
 TEST_F(ServerAccounts, RegisterVerifyAndSignInByNameAndEmail) {
     start();
     auto c = greeted();

@@ -12,8 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "server/http_upgrade.h"
-#include "server/ws_reader.h"
+#include "server/transport/http_upgrade.h"
+#include "server/transport/ws_reader.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/web_client.h"

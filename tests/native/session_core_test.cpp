@@ -4,7 +4,7 @@
 #include <string>
 
 #include "session/country_table.h"
-#include "session/password_strength.h"
+#include "net/password_strength.h"
 #include "session/register_checks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // settings.ini: reading rules, clamping, id lists, and a written file reading back the same.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 TEST(Settings, MissingFileGivesTheDefaults) {
     const Settings s = parseSettings("");

@@ -4,7 +4,7 @@
 
 #include "state/badges.h"
 #include "state/id_list.h"
-#include "state/perm_bits.h"
+#include "net/perm_bits.h"
 #include "state/navigation.h"
 #include "state/records.h"
 #include "state/typing.h"

@@ -5,7 +5,7 @@
 #include "ui/modal.h"
 #include "ui/popup_motion.h"
 #include "ui/scroll.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/toasts.h"
 #include "ui/units.h"
 

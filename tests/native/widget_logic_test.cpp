@@ -10,7 +10,7 @@
 #include "ui/dropdown_logic.h"
 #include "ui/menu_logic.h"
 #include "ui/modal.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
 

@@ -17,11 +17,11 @@
 #include "session/auth.h"
 #include "state/client_state.h"
 #include "state/permissions.h"
-#include "state/requests.h"
+#include "requests/requests.h"
 #include "state/state_hooks.h"
 #include "tests/support/account_steps.h"
 #include "tests/support/tls_client.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 inline const char* kTestPassword = "Correct-Horse-42";
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "net/fingerprint.h"
-#include "server/identity.h"
+#include "server/transport/identity.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 if(TARGET Parlenza AND PZ_NATIVE_SERVER)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/artifacts)
   add_executable(win_auth_screen_tests ${CMAKE_CURRENT_LIST_DIR}/auth_screen_win_test.cpp)
-  target_link_libraries(win_auth_screen_tests PRIVATE pz_session_screen pz_state gtest)
+  target_link_libraries(win_auth_screen_tests PRIVATE pz_session_screen pz_dispatch gtest)
   target_compile_definitions(win_auth_screen_tests PRIVATE PZ_FONTS_DIR=L"Z:$<TARGET_FILE_DIR:Parlenza>/fonts"
                                                            PZ_ARTIFACTS_DIR=L"Z:${CMAKE_BINARY_DIR}/artifacts")
   if(TARGET parlenza_fonts)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "base/files.h"
 #include "net/net.h"
 #include "session/auth.h"
@@ -19,7 +19,7 @@
 #include "session/auth_screen.h"
 #include "session/auth_screen_layout.h"
 #include "state/client_state.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
 #include "ui/edit_slots.h"
@@ -28,7 +28,7 @@
 #include "ui/paint_win.h"
 #include "ui/pointer.h"
 #include "ui/scroll.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 

@@ -9,16 +9,18 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "base/files.h"
 #include "net/net.h"
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "tests/support/client_flows.h"
 #include "tests/windows/win_support.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 
 namespace {
 
@@ -110,8 +112,16 @@ TEST_F(AuthWinTest, KeepSignedInResumesAfterARestart) {
     keepSignedIn = true;
     registerAndVerify(name);
     EXPECT_TRUE(std::filesystem::exists(appData.file("session.dat")));
+    const int64_t uid = clientState.me.uid;
     restart();
-    ASSERT_TRUE(waitStep(AuthStep::Resuming));
+    // Nothing typed: the server reports a sign-in with the stored session for this account.
+    const std::string line = "signed in as user " + std::to_string(uid) + " (stored session)";
+    const auto logged = [&] {
+        std::ifstream log(gServer.dir + "/server.log");
+        return std::string(std::istreambuf_iterator<char>(log), {}).find(line) != std::string::npos;
+    };
+    ASSERT_TRUE(pump(logged))
+        << "the server never saw the stored session";
     ASSERT_TRUE(waitStep(AuthStep::SignedIn)) << authError;
     EXPECT_EQ(clientState.me.name, name);
     logout(false);

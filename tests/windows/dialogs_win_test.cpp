@@ -16,7 +16,7 @@
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
-#include "session/auth_state.h"
+#include "base/slot_text.h"
 #include "state/client_state.h"
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
@@ -25,13 +25,16 @@
 #include "ui/modal.h"
 #include "ui/paint_win.h"
 #include "ui/pointer.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/timers.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
 
 namespace {
+
+bool gAgreed = false;  // what "I agree" of the terms reported
+
 
 bool gHaveServer = false;
 
@@ -133,7 +136,7 @@ struct Dialogs : ::testing::Test {
         closeModalState(0, false);
         modalUpdateRequired = false;
         clientState.me = {};
-        termsAccepted = false;
+        gAgreed = false;
         beneathClicks = 0;
         ui = {};
         frame();
@@ -146,7 +149,7 @@ struct Dialogs : ::testing::Test {
 };
 
 TEST_F(Dialogs, BackdropClosesAConfirmationBackToTheDialogItCovered) {
-    openTerms(false);
+    openTerms();
     frame();
     const Rect terms = dialogRect(kClient);
     bool confirmed = false;
@@ -283,7 +286,7 @@ TEST_F(Dialogs, ServerIdentityQuestionIgnoresEverythingButItsButtons) {
     EXPECT_EQ(refused, 0);
     EXPECT_FALSE(escapeClosesModal());
     // No other dialog replaces it.
-    openTerms(true);
+    openTerms([] { gAgreed = true; });
     confirm("Block Ada?", "", "Block", true, false, [] {});
     EXPECT_EQ(modal.modalKind, kModalServerIdentity);
     // Closing it any other way answers no.
@@ -312,21 +315,21 @@ TEST_F(Dialogs, DialogRisesIntoPlaceAndTheFrameStopsAfterwards) {
 }
 
 TEST_F(Dialogs, TermsFromRegistrationOfferIAgree) {
-    openTerms(true);
+    openTerms([] { gAgreed = true; });
     frame();
     const Rect d = dialogRect(kClient);
     EXPECT_EQ(d.width(), 640);
     EXPECT_EQ(std::count(tabOrder.begin(), tabOrder.end(), 27), 1);
     click(confirmButton(d, "I agree"));
-    EXPECT_TRUE(termsAccepted);
+    EXPECT_TRUE(gAgreed);
     EXPECT_EQ(modal.modalKind, 0);
 
-    termsAccepted = false;
-    openTerms(false);
+    gAgreed = false;
+    openTerms();
     frame();
     click(confirmButton(dialogRect(kClient), "Close"));
     EXPECT_EQ(modal.modalKind, 0);
-    EXPECT_FALSE(termsAccepted);
+    EXPECT_FALSE(gAgreed);
 }
 
 TEST_F(Dialogs, ResetServerTrustForgetsThePinnedServer) {
@@ -458,7 +461,7 @@ TEST_F(Dialogs, TermsDocumentShowsInItsFieldOnScreen) {
     ASSERT_TRUE(mainWindow);
     createEditSlots(mainWindow);
     loadTermsDocument();
-    openTerms(true);
+    openTerms([] { gAgreed = true; });
     ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
     UpdateWindow(mainWindow);
     pumpUntil(600, [] { return false; });

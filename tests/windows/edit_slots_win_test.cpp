@@ -15,7 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/paint_win.h"
-#include "ui/slot_text.h"
+#include "base/slot_text.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 

@@ -67,8 +67,9 @@ TEST_F(NetWinTest, DirectRouteAsksTrustThroughTheWindowAndTalks) {
     EXPECT_EQ(Net::state(), Connecting);
     EXPECT_EQ(Net::pendingFingerprint(), gServer.fingerprint);
     Net::answerTrust(true);
-    ASSERT_TRUE(pumpUntil([&] { return Net::state() == Connected; }));
-    EXPECT_GE(stateMsgs, 2);  // Connecting, Connected
+    // The window hears of both changes (Connecting, Connected); the state itself may change on
+    // the network thread before the second message is pumped.
+    EXPECT_TRUE(pumpUntil([&] { return Net::state() == Connected && stateMsgs >= 2; })) << stateMsgs;
     EXPECT_EQ(readData("known_server.txt"), "127.0.0.1:" + std::to_string(gServer.port) + " " + gServer.fingerprint + "\n");
     EXPECT_EQ(readData("route.txt"), std::to_string(gServer.port));
     expectHelloAnswered();

@@ -18,7 +18,7 @@
 
 #include "net/net.h"
 #include "session/auth.h"
-#include "state/dispatch.h"
+#include "dispatch/dispatch.h"
 
 struct FixtureServer {
     std::string dir;  // the fixture folder (Z:...), holding server.out and data/
