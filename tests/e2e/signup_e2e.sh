@@ -77,6 +77,9 @@ accent='#3D8BFF'
 danger='#FF5D5D'
 success='#38C98A'
 
+# Conditions the steps wait for (each grabs the window afresh).
+discShown() { grab; [ "$(countColour "$success")" -ge 8 ]; }
+
 # -- 1. First connection: the identity question with the fingerprint the server printed.
 trustButton() { grab; button=$(blobs "$accent" | awk '$3 >= 80 && $4 >= 30' | tail -n 1); [ -n "$button" ]; }
 startClient
@@ -103,9 +106,9 @@ waitFor 20 grep -q "hello from Parlenza/" "$log" || fail "the server saw no gree
 grep -q "$fingerprint" "$work/appdata/Parlenza/known_server.txt" || fail "the fingerprint was not pinned"
 
 # -- 2. The sign-in form, connected.
-sleep 1
-shot signin
-[ "$(countColour "$success")" -ge 8 ] || fail "no green connection disc on the sign-in screen"
+waitFor 20 discShown || fail "no green connection disc on the sign-in screen"
+disc96=$(countColour "$success")
+shot signin 0
 register=$(blobs "$accent" | tail -n 1)
 [ -n "$register" ] || fail "no Register link"
 clickBlob "$register"
@@ -143,12 +146,16 @@ typeText "germ"
 import -window root "$artifacts/e2e-country-list-filtered-screen.png"
 key Return
 typeText "301234567"
-shot register-filled 0.4
-convert "$work/cur.png" -crop "118x40+$((cardLeft + 32))+$((16 + 30 + 262))" +repage -colorspace Gray -resize 400% \
-  -negate "$work/country.png"
-country=$(tesseract "$work/country.png" - --psm 7 2>/dev/null | tr -cd '+0-9')
+countryShown() {
+  grab
+  convert "$work/cur.png" -crop "118x40+$((cardLeft + 32))+$((16 + 30 + 262))" +repage -colorspace Gray -resize 400% \
+    -negate "$work/country.png"
+  country=$(tesseract "$work/country.png" - --psm 7 2>/dev/null | tr -cd '+0-9')
+  [ "$country" = "+49" ]
+}
+waitFor 10 countryShown || fail "the chosen country does not show its dialling code (+49, read: $country)"
 echo "country code shown: $country"
-[ "$country" = "+49" ] || fail "the chosen country does not show its dialling code (+49)"
+shot register-filled 0
 ticked=$(blobs "$accent" | awk -v x="$boxX" '$1 <= x && $1 + $3 >= x && $3 < 40' | wc -l)
 [ "$ticked" -ge 2 ] || fail "the age and terms boxes are not ticked ($ticked)"
 # Enter in the robot-check field (634 below the content's start, 42 high) sends the form.
@@ -199,13 +206,15 @@ cardTop=$(( (height - 598 - 30) / 2 ))
 capX=$((cardLeft + 32)) capY=$((cardTop + 30 + 290))
 convert "$work/cur.png" -crop "220x76+$capX+$capY" +repage "$work/captcha-before.png"
 key Return
-sleep 2
-shot wrong-password
-convert "$work/cur.png" -crop "220x76+$capX+$capY" +repage "$work/captcha-after.png"
-changed=$(compare -metric AE "$work/captcha-before.png" "$work/captcha-after.png" null: 2>&1 || true)
+refused() {
+  grab
+  convert "$work/cur.png" -crop "220x76+$capX+$capY" +repage "$work/captcha-after.png"
+  changed=$(compare -metric AE "$work/captcha-before.png" "$work/captcha-after.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 500 ] 2>/dev/null && [ "$(countColour "$danger")" -ge 30 ]
+}
+waitFor 20 refused || fail "no new robot-check picture (changed: $changed) or no error in the danger colour"
 echo "robot-check pixels changed: $changed"
-[ "${changed%% *}" -gt 500 ] 2>/dev/null || fail "the robot-check picture did not change"
-[ "$(countColour "$danger")" -ge 30 ] || fail "no error message in the danger colour"
+shot wrong-password 0
 
 # -- 8. The sign-in form at 144 dpi.
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
@@ -213,9 +222,12 @@ waitFor 15 clientGone || fail "the client did not quit on close"
 stopClient
 setDpi 144
 startClient
-sleep 3
-shot signin-144dpi
+# At 144 dpi the window draws everything half as large again: the connection disc covers about
+# 2.25 times the pixels it covered at 96 dpi.
+disc144() { grab; [ "$(countColour "$success")" -ge $((disc96 * 18 / 10)) ]; }
+waitFor 30 disc144 || fail "the sign-in screen is not drawn at 144 dpi (disc: $(countColour "$success") pixels, $disc96 at 96 dpi)"
+shot signin-144dpi 0
 setDpi 96
 read -r width height <<<"$(size)"
-echo "144 dpi window: ${width}x${height}"
+echo "144 dpi window: ${width}x${height}, disc $(countColour "$success") pixels ($disc96 at 96 dpi)"
 echo "end to end (sign-up and sign-in): passed"

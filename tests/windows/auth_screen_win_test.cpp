@@ -365,8 +365,9 @@ TEST_F(ConnectedScreen, RefusedIdentityOffersTryAgainAndReset) {
     save("resuming-hold-144");
 }
 
-// Every step as a picture, at 96 and 144 dpi, for a person to look at.
-TEST_F(ConnectedScreen, PicturesOfEveryStep) {
+// An artifact step, not a test: every step as a picture, at 96 and 144 dpi, for a person to
+// look at (build/win/artifacts). What the steps must do is checked by the tests above.
+TEST_F(ConnectedScreen, ArtifactPicturesOfEveryStep) {
     connect(gServer.fingerprint);
     ASSERT_TRUE(pump([] { return authStep == AuthStep::SignIn && captchaPicture; }));
     serverInfo.mail = true;

@@ -179,7 +179,9 @@ TEST_F(EmojiImages, CacheKeepsOneImagePerSequenceAndSizeWithinItsBound) {
     setEmojiCacheBound(512);
 }
 
-TEST_F(EmojiImages, StripIsSavedForLooking) {
+// The strip is also saved for people to look at; the test is that every sequence of it comes
+// out as a colour picture.
+TEST_F(EmojiImages, EveryEmojiOfTheStripIsDrawnInColour) {
     const wchar_t* row[] = {L"\U0001F600", L"\U0001F34E", L"\u2764\uFE0F", L"\U0001F44D\U0001F3FD",
                             L"\U0001F468\u200D\U0001F469\u200D\U0001F467", L"\U0001F3F3\uFE0F\u200D\U0001F308",
                             L"\U0001F1EB\U0001F1F7", L"#\uFE0F\u20E3"};
@@ -191,6 +193,9 @@ TEST_F(EmojiImages, StripIsSavedForLooking) {
         for (int i = 0; i < count; ++i) {
             Gdiplus::Bitmap* b = emojiImage(row[i], kSize);
             ASSERT_NE(b, nullptr) << i;
+            const Ink ink = inkOf(*b);
+            EXPECT_GT(ink.pixels, kSize * kSize / 8) << i;
+            EXPECT_FALSE(ink.hues.empty()) << i << ": drawn without colour";
             g.DrawImage(b, pad + i * (kSize + pad), pad, kSize, kSize);
         }
     }

@@ -197,7 +197,8 @@ TEST(Images, DecodesTheFormatsGdiplusReadsAndRefusesOtherBytes) {
 }
 
 // Every flag drawn at twice the cell size in its place of the grid, and under it a row of
-// flags at 20 x 15 (the first a placeholder), as a dropdown would show them.
+// flags at 20 x 15 (the first a placeholder), as a dropdown would show them; saved for people
+// to look at. At that small size the placeholder is the card colour and Japan's disc is red.
 TEST(Images, SavesTheSpriteAndARowOfSmallFlags) {
     const int width = 16 * 68 + 8, height = 16 * 52 + 8 + 40;
     BackBuffer b;
@@ -217,6 +218,11 @@ TEST(Images, SavesTheSpriteAndARowOfSmallFlags) {
         }
         currentTarget->g->Flush(Gdiplus::FlushIntentionSync);
     }
+    const int rowMiddle = 16 * 52 + 20 + 7;
+    EXPECT_EQ(GetPixel(b.dc, 8 + 10, rowMiddle), bgCard) << "the placeholder";
+    const COLORREF japan = GetPixel(b.dc, 36 + 10, rowMiddle);
+    EXPECT_GT(GetRValue(japan), 180);
+    EXPECT_LT(GetGValue(japan), 90);
     Gdiplus::Bitmap out(width, height, PixelFormat32bppRGB);
     {
         Gdiplus::Graphics g(&out);

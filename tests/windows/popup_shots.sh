@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of a toast, a tooltip and a menu: runs the popup tests' scene under Wine and
-# saves the test display each time the scene says it is ready. A compositor is started on the
+# saves the test display each time the scene says it is ready. Each shot must show its popup:
+# the three differ from each other, and the toast shows the red of its error toast. A compositor is started on the
 # display when none runs, so partial alpha is blended as on Windows.
 # Usage: popup_shots.sh WIN_POPUP_TESTS_EXE ARTIFACTS_DIR
 set -euo pipefail
@@ -37,4 +38,16 @@ wait "$scene" || status=1
 for name in toast tooltip popup; do
   [ -s "$out/popup-$name.png" ] || { echo "popup_shots: no $out/popup-$name.png" >&2; status=1; }
 done
+[ $status -eq 0 ] || exit $status
+differ() {
+  local n
+  n=$(compare -metric AE "$out/popup-$1.png" "$out/popup-$2.png" null: 2>&1 || true)
+  [ "${n%% *}" -gt 200 ] 2>/dev/null || { echo "popup_shots: the $1 and $2 shots are alike ($n pixels differ)" >&2; status=1; }
+}
+differ toast tooltip
+differ tooltip popup
+differ toast popup
+red=$(convert "$out/popup-toast.png" -alpha off -fuzz 6% -fill black +opaque '#FF5D5D' -fill white -opaque '#FF5D5D' \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$red" -ge 20 ] || { echo "popup_shots: the error toast's red is not on screen ($red pixels)" >&2; status=1; }
 exit $status
