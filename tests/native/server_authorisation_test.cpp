@@ -92,6 +92,7 @@ TEST_F(ServerCommunity, EveryRequestIsRefusedWithoutTheRightAndChangesNothing) {
         {&pete, pkt("invite_revoke", {{"code", code}})},
         {&pete, pkt("invites_list", {{"gid", g}})},
         {&xena, pkt("invites_get", {{"gid", g}})},
+        {&anon, pkt("invite_info", {{"code", code}})},
         {&pete, pkt("friend_add", {{"username", "bert"}})},
         {&anon, pkt("friend_add", {{"username", "pete"}})},
         {&pete, pkt("friend_accept", {{"uid", id(xena.uid)}})},
@@ -121,7 +122,7 @@ TEST_F(ServerCommunity, EveryRequestIsRefusedWithoutTheRightAndChangesNothing) {
         for (const Pkt& q : got) EXPECT_TRUE(q.type != "guild" && q.type != "remove" && q.type != "sync") << q.type;
         EXPECT_EQ(dbSnapshot(), before);
     }
-    EXPECT_EQ(types.size(), 41u);  // every request of the community catalogue
+    EXPECT_EQ(types.size(), 42u);  // every request of the community catalogue
     for (Account* a : {&olga, &hugo, &mona, &pete, &xena, &bert})
         for (const Pkt& q : drain(*a, 200)) ADD_FAILURE() << a->name << " was told of a change: " << q.type;
 }
