@@ -1,26 +1,154 @@
-// A second client for the end-to-end tests: signs in to the server as the user and signs out
-// every session of the account, so the client under test is told it was signed out.
-// Usage: e2e_driver logout-all PORT USERNAME PASSWORD
+// A second client for the end-to-end tests, driven by the test script.
+//   e2e_driver logout-all PORT USERNAME PASSWORD
+//       signs in and signs out every session of the account, so the client under test is told
+//       it was signed out.
+//   e2e_driver session PORT MAIL_DIR
+//       a scriptable client: one command per line on stdin, one answer line on stdout:
+//         register NAME PASSWORD       account made, verified with the mailed code, signed in
+//         login NAME PASSWORD          signed in
+//         join CODE                    "ok GID" or "error MESSAGE"
+//         presence STATUS [CUSTOM...]  status and custom text
+//         member GID NAME              "yes" when NAME is a member of server GID (a fresh
+//                                      "ready" snapshot is asked for), else "no"
+//         user NAME                    "STATUS CUSTOM" of that user as this client sees them
+//         disconnect                   the connection closes (presence goes offline)
+//         quit
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/support/account_steps.h"
 #include "tests/support/tls_client.h"
 
-int main(int argc, char** argv) {
-    if (argc != 5 || std::string(argv[1]) != "logout-all") {
-        std::fprintf(stderr, "usage: %s logout-all PORT USERNAME PASSWORD\n", argv[0]);
-        return 2;
-    }
-    TlsClient c;
-    if (!c.connect(std::atoi(argv[2]))) {
+namespace {
+
+bool greet(TlsClient& c, int port) {
+    if (!c.connect(port)) {
         std::fprintf(stderr, "cannot connect: %s\n", c.error.c_str());
-        return 1;
+        return false;
     }
     c.send(pkt("hello", {{"client", "Parlenza/e2e"}, {"ver", "9"}}));
-    if (nextPkt(c).type != "hello_ok") return 1;
-    c.send(loginPkt(argv[3], argv[4]));
+    return nextPkt(c).type == "hello_ok";
+}
+
+// The scriptable client: what it has been told of users and members, and the commands.
+struct Session {
+    int port = 0;
+    std::string mailDir, name, password;
+    TlsClient c;
+    bool connected = false;
+    std::map<std::string, std::map<std::string, std::string>> users;  // name -> fields, from "u" records
+    std::map<std::string, std::set<std::string>> members;             // gid -> uids, from "m" records
+
+    void note(const Pkt& p) {
+        for (const auto& r : p.records) {
+            const std::string& kind = recordGet(r, "k");
+            if (kind == "u" && !recordGet(r, "name").empty()) users[recordGet(r, "name")] = {r.begin(), r.end()};
+            if (kind == "m" && p.type != "remove") members[recordGet(r, "gid")].insert(recordGet(r, "uid"));
+        }
+    }
+    Pkt until(const std::string& type, int timeoutMs = 15000) {
+        for (;;) {
+            Pkt p = nextPkt(c, timeoutMs);
+            note(p);
+            if (p.type == type || p.type == "error" || p.type == "(nothing)") return p;
+        }
+    }
+    bool signIn() {
+        c.send(loginPkt(name, password));
+        const Pkt p = until("auth_ok");
+        if (p.type != "auth_ok") return false;
+        until("ready");
+        return true;
+    }
+    std::string run(const std::string& line) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        if (cmd == "register") {
+            in >> name >> password;
+            if (!connected && !(connected = greet(c, port))) return "error no connection";
+            c.send(registerPkt(name, name + "@example.net", password));
+            Pkt p = until("need_verify");
+            if (p.type != "need_verify") return "error " + p.get("msg");
+            MailBox mail{mailDir, {}};
+            std::string code;
+            for (int i = 0; i < 100 && code.empty(); ++i) {
+                code = codeIn(mail.next(name + "@example.net"));
+                if (code.empty()) nextPkt(c, 100);
+            }
+            c.send(pkt("verify_email", {{"ticket", p.get("ticket")}, {"code", code}}));
+            p = until("auth_ok");
+            if (p.type != "auth_ok") return "error " + p.get("msg");
+            until("ready");
+            return "ok";
+        }
+        if (cmd == "login") {
+            in >> name >> password;
+            if (!connected && !(connected = greet(c, port))) return "error no connection";
+            return signIn() ? "ok" : "error sign-in failed";
+        }
+        if (!connected) return "error not connected";
+        if (cmd == "join") {
+            std::string code;
+            in >> code;
+            c.send(pkt("guild_join", {{"code", code}}));
+            for (;;) {
+                const Pkt p = nextPkt(c);
+                note(p);
+                if (p.type == "ok" && p.get("ctx") == "guild_join") return "ok " + p.get("gid");
+                if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
+            }
+        }
+        if (cmd == "presence") {
+            std::string status, custom;
+            in >> status;
+            std::getline(in, custom);
+            if (!custom.empty() && custom[0] == ' ') custom.erase(0, 1);
+            c.send(pkt("presence", {{"status", status}, {"custom", custom}}));
+            nextPkt(c, 300);
+            return "ok";
+        }
+        if (cmd == "member") {
+            std::string gid, who;
+            in >> gid >> who;
+            // A fresh snapshot: reconnect and sign in again.
+            c.close();
+            members.clear();
+            connected = greet(c, port) && signIn();
+            if (!connected) return "error reconnect failed";
+            const auto u = users.find(who);
+            return u != users.end() && members[gid].count(u->second["uid"]) ? "yes" : "no";
+        }
+        if (cmd == "user") {
+            std::string who;
+            in >> who;
+            while (true) {  // take what has arrived meanwhile
+                const Pkt p = nextPkt(c, 200);
+                if (p.type == "(nothing)") break;
+                note(p);
+            }
+            auto it = users.find(who);
+            if (it == users.end()) return "unknown";
+            return it->second["status"] + " " + it->second["custom"];
+        }
+        if (cmd == "disconnect") {
+            c.close();
+            connected = false;
+            return "ok";
+        }
+        return "error unknown command " + cmd;
+    }
+};
+
+int logoutAll(int port, const char* name, const char* password) {
+    TlsClient c;
+    if (!greet(c, port)) return 1;
+    c.send(loginPkt(name, password));
     for (;;) {
         const Pkt p = nextPkt(c);
         if (p.type == "auth_ok") break;
@@ -31,6 +159,25 @@ int main(int argc, char** argv) {
     }
     c.send(pkt("logout", {{"all", "1"}}));
     c.waitClosed(1000);
-    std::printf("signed out every session of %s\n", argv[3]);
+    std::printf("signed out every session of %s\n", name);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "logout-all" && argc == 5) return logoutAll(std::atoi(argv[2]), argv[3], argv[4]);
+    if (mode == "session" && argc == 4) {
+        Session s;
+        s.port = std::atoi(argv[2]);
+        s.mailDir = argv[3];
+        for (std::string line; std::getline(std::cin, line);) {
+            if (line == "quit") break;
+            std::cout << s.run(line) << std::endl;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s logout-all PORT USERNAME PASSWORD | session PORT MAIL_DIR\n", argv[0]);
+    return 2;
 }
