@@ -5,6 +5,7 @@
 #include "app/auto_idle.h"
 #include "base/settings.h"
 #include "app/shell_win.h"
+#include "chat/chat_hooks.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
 #include "session/auth.h"
@@ -193,6 +194,13 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         closeOverlays(kHideCloses);
         positionToasts(authStep == AuthStep::SignedIn);
         return 0;
+    case WM_ACTIVATE:
+        // Coming to the front counts as reading the open channel.
+        if (LOWORD(wp) != WA_INACTIVE) {
+            ackCurrentChannel();
+            invalidate();
+        }
+        break;  // the default handling gives the window the keyboard focus
     case WM_ACTIVATEAPP:
         if (!wp) closeOverlays(kHideCloses);
         return 0;
