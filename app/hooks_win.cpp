@@ -3,7 +3,9 @@
 #include "base/settings.h"
 #include "app/shell_win.h"
 #include "chat/nav_paint.h"
+#include "dialogs/confirmations.h"
 #include "dialogs/dialogs.h"
+#include "session/auth.h"
 #include "session/auth_state.h"
 #include "state/state_hooks.h"
 #include "ui/edit_slots.h"
@@ -49,4 +51,8 @@ void wireHooks() {
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wideText(title).c_str()); };
     installNavHooks();
     installDialogHooks();
+    // The sign-in flow's two-factor answers open their dialogs (set here: the dialogs sit below it).
+    authHooks.openTotpSetup = openTotpSetup;
+    authHooks.openRecoveryCodes = openRecoveryCodes;
+    confirmationHooks.signedOutEverywhere = [] { signOut("You signed out on all devices."); };
 }

@@ -30,3 +30,12 @@ int64_t toInt(std::string_view text) {
     if (i == start) return 0;
     return neg ? int64_t(0 - v) : int64_t(v);
 }
+
+std::string cutUtf8(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string customStatusText(std::string_view fieldText) { return cutUtf8(trimSpace(fieldText), 128); }

@@ -18,9 +18,7 @@ std::vector<NavMenuItem> channelMenuItems(int64_t channelId) {
             m.add("Edit category", NavAction::EditCategory);
             m.add("Move up", NavAction::MoveUp);
             m.add("Move down", NavAction::MoveDown);
-            m.add("Delete category", NavAction::DeleteCategory, true).confirm =
-                Confirmation{"Delete " + c->name + "?", "Channels inside it stay, just without a category.",
-                             "Delete category"};
+            m.add("Delete category", NavAction::DeleteCategory, true);
         }
         return m.items;
     }
@@ -42,9 +40,7 @@ std::vector<NavMenuItem> channelMenuItems(int64_t channelId) {
         m.add("Edit channel", NavAction::EditChannel);
         m.add("Move up", NavAction::MoveUp);
         m.add("Move down", NavAction::MoveDown);
-        m.add("Delete channel", NavAction::DeleteChannel, true).confirm =
-            Confirmation{"Delete " + c->name + "?", "All messages and files in this channel will be deleted for everyone.",
-                         "Delete channel"};
+        m.add("Delete channel", NavAction::DeleteChannel, true);
     }
     return m.items;
 }
@@ -52,7 +48,6 @@ std::vector<NavMenuItem> channelMenuItems(int64_t channelId) {
 std::vector<NavMenuItem> guildMenuItems(int64_t guildId) {
     auto g = clientState.guilds.find(guildId);
     if (g == clientState.guilds.end()) return {};
-    const std::string& name = g->second.name;
     MenuBuilder m;
     if (hasGuildPerm(guildId, PermCreateInvites)) m.add("Invite people", NavAction::InvitePeople);
     m.add("Server info", NavAction::ServerInfo);
@@ -66,14 +61,9 @@ std::vector<NavMenuItem> guildMenuItems(int64_t guildId) {
     m.add("Mute server", NavAction::ToggleGuildMute);
     m.add("Mark as read", NavAction::MarkGuildRead);
     if (isOwner(guildId)) {
-        m.add("Delete server", NavAction::DeleteServer, true).confirm = Confirmation{
-            "Delete " + name + "?",
-            "This permanently deletes the server, its channels, files and all messages for everyone. This can't be "
-            "undone.",
-            "Delete server"};
+        m.add("Delete server", NavAction::DeleteServer, true);
     } else {
-        m.add("Leave server", NavAction::LeaveServer, true).confirm =
-            Confirmation{"Leave " + name + "?", "You'll need a new invite to join again.", "Leave server"};
+        m.add("Leave server", NavAction::LeaveServer, true);
     }
     return m.items;
 }

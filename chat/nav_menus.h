@@ -1,10 +1,10 @@
 // The navigation's context menus as data: which rows, in which order, with which flags, for the
 // current state, permissions, ownership and role rank. The painter maps each action to its call
-// and opens the list with openMenu.
+// (the dangerous ones to their confirmation in dialogs/confirmations.h) and opens the list with
+// openMenu.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +25,6 @@ enum class NavAction {
     CopyUsername,
 };
 
-// The confirmation dialog (danger, no password) that runs before the action.
-struct Confirmation {
-    std::string title, text, button;
-};
-
 struct NavMenuItem {
     std::string label;
     NavAction action = NavAction::None;
@@ -38,7 +33,6 @@ struct NavMenuItem {
     std::string status;                      // SetStatus: "online", "idle", "dnd" or "invisible"
     int64_t roleId = 0;                      // ToggleRole
     int64_t dotColour = -1;                  // ToggleRole: the role's 0xRRGGBB, 0 colourless (textMuted); -1 none
-    std::optional<Confirmation> confirm;
 };
 
 // A category, a server channel or a DM; nothing for an unknown id.

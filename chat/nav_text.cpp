@@ -29,14 +29,6 @@ void sequenceAt(std::string_view s, size_t i, size_t& bytes, int& units) {
 
 }  // namespace
 
-std::string cutUtf8(std::string_view text, size_t maxBytes) {
-    if (text.size() <= maxBytes) return std::string(text);
-    size_t end = maxBytes;
-    while (end > 0 && isContinuation(text[end])) --end;
-    return std::string(text.substr(0, end));
-}
-
-std::string customStatusText(std::string_view fieldText) { return cutUtf8(trimSpace(fieldText), 128); }
 
 std::string topicTooltip(std::string_view topic) {
     constexpr int kLimit = 200;

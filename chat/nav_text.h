@@ -9,12 +9,8 @@
 
 #include "state/badges.h"
 
-// At most maxBytes bytes, cut after the last whole character that fits (a cut never leaves part
-// of a UTF-8 sequence behind).
-std::string cutUtf8(std::string_view text, size_t maxBytes);
-
-// What "presence" sends as the custom status: the field's text trimmed and cut to 128 bytes.
-std::string customStatusText(std::string_view fieldText);
+// The custom status cut (cutUtf8, customStatusText) lives with the other text helpers.
+#include "base/text.h"
 
 // The topic's tooltip: its first 200 UTF-16 units (a character beyond U+FFFF counts 2 and is
 // never split), followed by "..." when the topic is longer. A byte that starts no valid

@@ -99,19 +99,16 @@ std::vector<NavMenuItem> memberMenuItems(int64_t guildId, int64_t userId) {
     if (const Member* member = guildId != 0 ? memberOf(guildId, userId) : nullptr) {
         addRoles(b, guildId, *member);
         if (canKick(guildId, userId))
-            b.add("Kick " + name, NavAction::Kick, true).confirm =
-                Confirmation{"Kick " + name + "?", "They can rejoin with a new invite.", "Kick"};
+            b.add("Kick " + name, NavAction::Kick, true);
         if (canBan(guildId, userId)) b.add("Ban " + name, NavAction::Ban, true);  // the ban dialog asks
         if (other && isOwner(guildId))
-            b.add("Transfer ownership", NavAction::TransferOwnership, true).confirm = Confirmation{
-                "Transfer ownership?", name + " becomes the owner. Only they can transfer it back.", "Transfer"};
+            b.add("Transfer ownership", NavAction::TransferOwnership, true);
     }
     if (other) {
         if (relation == "blocked") {
             b.add("Unblock", NavAction::Unblock);
         } else {
-            b.add("Block", NavAction::Block, true).confirm = Confirmation{
-                "Block " + name + "?", "They won't be able to message you or send friend requests.", "Block"};
+            b.add("Block", NavAction::Block, true);
         }
         b.add("Copy username", NavAction::CopyUsername);
     }

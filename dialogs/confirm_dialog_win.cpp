@@ -6,7 +6,11 @@
 #include "base/files.h"
 #include "dialogs/dialog_frame.h"
 #include "dialogs/dialog_paint_win.h"
+#include "dialogs/dialog_texts.h"
 #include "dialogs/dialogs.h"
+#include "ui/draw.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 #include "net/net.h"
 #include "net/pins.h"
 #include "state/client_state.h"
@@ -28,11 +32,29 @@ void confirmField(std::string_view label, int slot) {
     c.y += px(54);
 }
 
+// The message being deleted, in a box: painted by the message list when it offers to, else its
+// text on one line with the file count.
+void messagePreview() {
+    DialogCursor& c = dialogCursor;
+    const Rect box{c.x, c.y, c.x + c.width, c.y + px(92)};
+    fillRoundRect(box, 10 * uiScale, bgSidebar);
+    strokeRoundRect(box, 10 * uiScale, divider, 1);
+    if (dialogHooks.paintMessagePreview) {
+        dialogHooks.paintMessagePreview(box);
+    } else {
+        const std::string line = messagePreviewLine(modal.previewContent, modal.previewFiles);
+        drawText(line, {box.left + px(14), box.top + px(12), box.right - px(14), box.top + px(40)}, fontBody, text,
+                 TextLine);
+    }
+    c.y = box.bottom + px(18);
+}
+
 }  // namespace
 
 void paintConfirmDialog(const Rect& dialog) {
     dialogTitle(modal.confirmTitle);
     dialogText(modal.confirmText);
+    if (modal.confirmPreview) messagePreview();
     if (modal.confirmNeedsPassword) {
         confirmField("Password", kPasswordSlot);
         if (clientState.me.totp) confirmField("Two-factor code", kCodeSlot);

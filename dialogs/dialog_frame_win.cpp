@@ -35,9 +35,11 @@ Rect openDialogRect(const Rect& client, float rise) {
         const std::wstring description = wideText(modal.confirmText);
         if (!description.empty())
             x.textHeight = measureWrapped(description, fontSmall, dialogWidth(kind, client.width()) - px(48));
+        x.preview = modal.confirmPreview;
         x.password = modal.confirmNeedsPassword;
         x.twoFactor = modal.confirmNeedsPassword && clientState.me.totp;
     }
+    x.creatingCategory = kind == 2 && modal.channelType == 4;
     return placeDialog(client, dialogSize(kind, client.width(), client.height(), x), rise);
 }
 
@@ -64,7 +66,15 @@ void paintOpenDialog(const Rect& client) {
 
     if (!ownLayout(kind)) dialogCursor = {d.left + px(24), d.top + px(24), d.width() - px(48)};
     switch (kind) {
+    case 1: paintAddServerDialog(d); break;
+    case 2: paintCreateChannelDialog(d); break;
+    case 3: paintInviteDialog(d); break;
     case kModalConfirm: paintConfirmDialog(d); break;
+    case 6: paintTotpSetupDialog(d); break;
+    case kModalRecoveryCodes: paintRecoveryCodesDialog(d); break;
+    case 10: paintStatusDialog(d); break;
+    case kImageViewer: paintImageViewer(d); break;
+    case 15: paintBanDialog(d); break;
     case kModalServerIdentity: paintTrustDialog(d); break;
     case kModalTerms: paintTermsDialog(d); break;
     default: break;

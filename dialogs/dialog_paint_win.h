@@ -2,6 +2,7 @@
 // from the content cursor down.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,14 @@ int dialogButtonTop(const Rect& dialog);
 void paintConfirmDialog(const Rect& dialog);
 void paintTrustDialog(const Rect& dialog);
 void paintTermsDialog(const Rect& dialog);
+void paintAddServerDialog(const Rect& dialog);
+void paintCreateChannelDialog(const Rect& dialog);
+void paintInviteDialog(const Rect& dialog);
+void paintTotpSetupDialog(const Rect& dialog);
+void paintRecoveryCodesDialog(const Rect& dialog);
+void paintStatusDialog(const Rect& dialog);
+void paintImageViewer(const Rect& dialog);
+void paintBanDialog(const Rect& dialog);
+
+// A labelled single-line field across the content at the cursor; Enter runs `onEnter`.
+void dialogField(std::string_view label, int slot, std::function<void()> onEnter);

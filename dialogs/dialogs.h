@@ -3,9 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/rect.h"
+
+struct Picture;
 
 // The server-identity question, when the connection asks whether to trust a new server.
 void openTrustQuestion();
@@ -33,6 +38,20 @@ void openRecoveryCodes(const std::vector<std::string>& codes);
 void openCustomStatus();
 // Ban a member with a reason.
 void openBanDialog(int64_t guildId, int64_t userId);
+// An image attachment shown large, with its file name, pixel size and byte size; "Save" hands
+// the attachment's id and name to dialogHooks.saveAttachment.
+void openImageViewer(std::shared_ptr<Picture> image, const std::string& name, int width, int height, int64_t bytes,
+                     const std::string& fileId);
+
+// What the dialogs ask of later parts of the program; empty ones are skipped.
+struct DialogHooks {
+    // Saves an attachment's bytes as received (the download path).
+    std::function<void(const std::string& fileId, const std::string& name)> saveAttachment;
+    // Paints the message of a deletion's confirmation into its preview box; without it the
+    // plain text and the file count are shown.
+    std::function<void(const Rect& box)> paintMessagePreview;
+};
+extern DialogHooks dialogHooks;
 
 // Sets the hooks of the client state and the sign-in flow that the dialogs answer (the dialog
 // in front, its error line, closing the ban dialog, the invite dialog, two-factor setup and

@@ -52,10 +52,10 @@ void handleOk(const Pkt& p) {
     if (oneOf(ctx, {"change_password", "change_email", "pw_reset"})) {
         handleAuthPacket(p);
     } else if (oneOf(ctx, {"guild_create", "guild_join"})) {
-        askCloseModal();
+        askCloseAskingDialog(ctx);
         if (const int64_t gid = toInt(p.get("gid")); s.guilds.count(gid)) selectGuild(gid);
     } else if (ctx == "channel_create") {
-        askCloseModal();
+        askCloseAskingDialog(ctx);
         if (p.get("type") == "text") openKnownChannel(toInt(p.get("cid")));
     } else if (ctx == "dm_open") {
         const int64_t cid = toInt(p.get("cid"));

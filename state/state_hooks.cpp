@@ -19,3 +19,8 @@ void askErrorToast(const std::string& msg) { askToast({"Something went wrong", m
 void askCloseModal() {
     if (stateHooks.closeModal) stateHooks.closeModal();
 }
+
+void askCloseAskingDialog(const std::string& request) {
+    if (stateHooks.closeAskingDialog) stateHooks.closeAskingDialog(request);
+    else askCloseModal();
+}

@@ -51,6 +51,9 @@ struct StateHooks {
 
     // Windows and screens.
     std::function<void()> closeModal;
+    // Closes the dialog that sent this request ("guild_create", "channel_create", ...) only when
+    // it is the one open; unset, the open dialog closes.
+    std::function<void(const std::string& request)> closeAskingDialog;
     std::function<void()> closeChannelSettings;
     std::function<void()> closeBanDialog;
     std::function<void(int64_t roleId)> selectRole;
@@ -87,3 +90,4 @@ void askRepaintPopups();
 void askToast(const Toast& t);
 void askErrorToast(const std::string& msg);  // "Something went wrong" with msg
 void askCloseModal();
+void askCloseAskingDialog(const std::string& request);

@@ -7,6 +7,7 @@ ModalState modal;
 bool modalUpdateRequired = false;
 std::vector<ModalState> modalStack;
 int focusRequest = -1;
+std::optional<ModalState> modalAfterCodes;
 
 namespace {
 
@@ -82,7 +83,19 @@ void run(const std::function<void()>& f) {
 }  // namespace
 
 void openModal(int kind) {
-    if (modalLocked() && kind != modal.modalKind) return;
+    if (modalLocked() && kind != modal.modalKind) {
+        if (kind == kModalRecoveryCodes) {
+            // Codes are shown once: the dialog they push aside comes back after them.
+            modalAfterCodes = modal;
+        } else if (modal.modalKind == kModalRecoveryCodes && kind == kModalUpdate) {
+            ModalState waiting;
+            waiting.modalKind = kind;
+            modalAfterCodes = waiting;
+            return;
+        } else {
+            return;
+        }
+    }
     run(modalHooks.beforeOpen);
     openModalState(kind, hookNow());
     run(modalHooks.afterChange);
@@ -99,7 +112,14 @@ void closeModal() {
     if (modal.modalKind == 0) return;
     if (modal.modalKind == kModalServerIdentity && !modal.trustAnswered) run(modalHooks.refuseTrust);
     run(modalHooks.beforeClose);
+    const bool codesClosed = modal.modalKind == kModalRecoveryCodes;
     closeModalState(hookNow(), modalHooks.composerOpen && modalHooks.composerOpen());
+    if (codesClosed && modalAfterCodes) {
+        modal = std::move(*modalAfterCodes);
+        modalAfterCodes.reset();
+        modal.openTick = hookNow();
+        focusRequest = -1;
+    }
     run(modalHooks.afterChange);
 }
 

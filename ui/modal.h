@@ -4,8 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/qr.h"
+
+struct Picture;
 
 struct ModalState {
     int modalKind = 0;      // 0 = no dialog
@@ -15,6 +21,31 @@ struct ModalState {
     std::string confirmTitle, confirmText, confirmButton;
     bool confirmDanger = false, confirmNeedsPassword = false;
     std::function<void()> confirmAction;
+    // A message deletion shows the message beneath the question.
+    bool confirmPreview = false;
+    std::string previewContent;
+    int previewFiles = 0;
+    // Create or join a server (kind 1): 0 create, 1 join.
+    int serverMode = 0;
+    // Create a channel (kind 2): 0 text, 2 voice, 4 category, under `parentId`.
+    int channelType = 0;
+    int64_t parentId = 0;
+    // The server and member of the invite (kind 3), create-channel and ban (kind 15) dialogs.
+    int64_t guildId = 0, userId = 0;
+    std::string inviteCode;
+    // Two-factor setup (kind 6): the key as received and its QR symbol.
+    std::string totpSecret;
+    QrCode qr;
+    // Recovery codes (kind 7).
+    std::vector<std::string> recoveryCodes;
+    // Status (kind 10): the chosen status name.
+    std::string status;
+    // Image viewer (kind 13): the picture, its file name, pixel size and byte size, and the
+    // attachment it came from (for "Save").
+    std::shared_ptr<Picture> image;
+    std::string imageName, imageId;
+    int imageWidth = 0, imageHeight = 0;
+    int64_t imageBytes = 0;
     // The terms document (kind 9) opened from the registration form offers "I agree".
     bool termsFromRegister = false;
     // The server-identity question was answered by one of its buttons.
@@ -33,6 +64,9 @@ extern ModalState modal;
 extern bool modalUpdateRequired;            // the offered update is mandatory (kind 18 locks)
 extern std::vector<ModalState> modalStack;  // dialogs covered by a confirmation
 extern int focusRequest;                    // edit slot to focus after the frame, -1 for none
+// A dialog that must be answered and was set aside for the recovery codes, or a required update
+// asked for while they are open: it comes back when the codes are closed.
+extern std::optional<ModalState> modalAfterCodes;
 
 // The state parts of opening and closing (the window side adds closing popups, the cross-fade,
 // focus and repaint). Opening resets the record, clears the dialog's fields and asks the focus
@@ -63,7 +97,9 @@ struct ModalHooks {
 };
 extern ModalHooks modalHooks;
 
-// Opens a dialog of a kind (refused while a locked one is open).
+// Opens a dialog of a kind (refused while a locked one is open). Two exceptions keep the
+// recovery codes from being lost: they always open, and a dialog that must be answered which
+// they replace, or a required update asked for while they are open, waits for them to close.
 void openModal(int kind);
 // The confirmation over the open dialog; its fields are set by the caller afterwards.
 void openConfirm();

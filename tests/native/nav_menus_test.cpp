@@ -24,12 +24,6 @@ std::string render(const std::vector<NavMenuItem>& items) {
     return out;
 }
 
-const NavMenuItem* find(const std::vector<NavMenuItem>& items, NavAction a) {
-    for (const auto& i : items)
-        if (i.action == a) return &i;
-    return nullptr;
-}
-
 // Server 1 owned by user 1, with the roles "staff" (pos 5: manage channels and roles, kick,
 // ban, invites), "red" (pos 3, red), "top" (pos 7, colourless), "banner" (pos 4: ban only) and
 // a default role without permissions. Channels: category 100 with text 101, voice 102 and 103;
@@ -91,37 +85,6 @@ TEST_F(NavMenus, GuildMenu) {
         EXPECT_EQ(render(guildMenuItems(1)), c.menu) << c.what;
     }
     EXPECT_TRUE(guildMenuItems(2).empty());
-}
-
-TEST_F(NavMenus, DangerousItemsCarryTheirConfirmation) {
-    myRoles("5");
-    const struct { std::vector<NavMenuItem> items; NavAction action; const char* title; const char* text; const char* button; } cases[] = {
-        {channelMenuItems(100), NavAction::DeleteCategory, "Delete c100?", "Channels inside it stay, just without a category.",
-         "Delete category"},
-        {channelMenuItems(101), NavAction::DeleteChannel, "Delete c101?",
-         "All messages and files in this channel will be deleted for everyone.", "Delete channel"},
-        {guildMenuItems(1), NavAction::LeaveServer, "Leave Harbour?", "You'll need a new invite to join again.", "Leave server"},
-        {memberMenuItems(1, 7), NavAction::Kick, "Kick bob?", "They can rejoin with a new invite.", "Kick"},
-        {memberMenuItems(1, 7), NavAction::Block, "Block bob?", "They won't be able to message you or send friend requests.",
-         "Block"},
-    };
-    for (const auto& c : cases) {
-        const NavMenuItem* item = find(c.items, c.action);
-        ASSERT_TRUE(item && item->confirm) << c.title;
-        EXPECT_EQ(item->confirm->title, c.title);
-        EXPECT_EQ(item->confirm->text, c.text);
-        EXPECT_EQ(item->confirm->button, c.button);
-    }
-    EXPECT_FALSE(find(memberMenuItems(1, 7), NavAction::Ban)->confirm);  // the ban dialog asks instead
-
-    ownServer();
-    const auto owner = memberMenuItems(1, 7);
-    EXPECT_EQ(find(owner, NavAction::TransferOwnership)->confirm->text, "bob becomes the owner. Only they can transfer it back.");
-    EXPECT_EQ(find(owner, NavAction::TransferOwnership)->confirm->title, "Transfer ownership?");
-    const auto del = find(guildMenuItems(1), NavAction::DeleteServer)->confirm;
-    EXPECT_EQ(del->title, "Delete Harbour?");
-    EXPECT_EQ(del->text,
-              "This permanently deletes the server, its channels, files and all messages for everyone. This can't be undone.");
 }
 
 TEST_F(NavMenus, MemberMenuByRankAndRelationship) {
