@@ -196,7 +196,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ACTIVATE:
         // Coming to the front counts as reading the open channel.
-        if (LOWORD(wp) != WA_INACTIVE) {
+        if (LOWORD(wp) != WA_INACTIVE && authStep == AuthStep::SignedIn) {
             ackCurrentChannel();
             invalidate();
         }
