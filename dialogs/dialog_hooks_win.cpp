@@ -1,8 +1,12 @@
 // What the client state and the confirmations ask of the dialogs: which surface is in front,
 // the open dialog's error line, closing the dialog an answer belongs to, and opening the invite.
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dialogs/confirmations.h"
@@ -32,6 +36,23 @@ Front frontSurface() {
     }
 }
 
+// The save dialog of the data export: a text file, asking before overwriting.
+std::optional<std::filesystem::path> chooseTextFile(const std::string& suggestedName) {
+    wchar_t path[260] = {};
+    const std::wstring name = wideText(suggestedName);
+    name.copy(path, std::min<size_t>(name.size(), 259));
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = mainWindow;
+    ofn.lpstrFilter = L"Text file\0*.txt\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 260;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
+    return std::filesystem::path(path);
+}
+
 void closeIf(int kind) {
     if (modal.modalKind == kind) closeModal();
 }
@@ -58,6 +79,7 @@ void installDialogHooks() {
     };
     stateHooks.closeBanDialog = [] { closeIf(kBan); };
     stateHooks.openInviteModal = openInvite;
+    stateHooks.chooseExportFile = chooseTextFile;
     confirmationHooks.openLink = [](std::string_view address) {
         // Only web addresses go to the shell: anything else could name a program or a file.
         if (!isWebAddress(address)) return;

@@ -42,6 +42,7 @@ const Rect kClient{0, 0, kW, kH};
 UiContext ui;
 BackBuffer buffer;
 bool gPicture = false;  // fields draw their text into the buffer, as beneath a dialog
+int gW = kW, gH = kH;   // the pictures at 144 dpi use a window as large in design units
 
 void layers(const Rect& client) {
     beginEditFrame();
@@ -51,7 +52,7 @@ void layers(const Rect& client) {
     modalUnder = false;
 }
 
-void frame() { renderFrame(ui, buffer, kW, kH, layers); }
+void frame() { renderFrame(ui, buffer, gW, gH, layers); }
 
 void click(int x, int y) {
     pointerMove(ui, x, y);
@@ -146,6 +147,7 @@ struct SmallDialogs : ::testing::Test {
         confirmationHooks = {};
         modalHooks = {};
         setScale(1);
+        gW = kW, gH = kH;
         freeBackBuffer(buffer);
     }
 };
@@ -199,14 +201,16 @@ TEST_F(SmallDialogs, EveryKindPaintedAtBothScales) {
     gPicture = true;
     for (float scale : {1.0f, 1.5f}) {
         setScale(scale);
+        gW = int(kW * scale), gH = int(kH * scale);
         for (const auto& s : shots) {
             closeModalState(0, false);
             s.open();
             frame();
             ASSERT_NE(modal.modalKind, 0) << std::string(s.name, s.name + wcslen(s.name));
-            savePart(kClient, std::wstring(L"small-dialog-") + s.name + (scale == 1 ? L"-96.png" : L"-144.png"));
+            savePart({0, 0, gW, gH}, std::wstring(L"small-dialog-") + s.name + (scale == 1 ? L"-96.png" : L"-144.png"));
         }
     }
+    gW = kW, gH = kH;
 }
 
 TEST_F(SmallDialogs, CreateAndJoinSendTheirRequestAndWaitForTheAnswer) {
