@@ -1,6 +1,56 @@
-// Avatars: the picture, or the fallback disc with the initial; the presence dot and the
-// speaking ring.
+// Avatars: the fallback disc with the initial in the user's colour, the presence dot and the
+// speaking ring. (Pictures come with the image store.)
+#include <windows.h>
+
+#include <algorithm>
+
 #include "chat/nav_paint.h"
+#include "chat/nav_text.h"
+#include "ui/draw.h"
+#include "ui/fonts.h"
+#include "ui/text_win.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr Colour kAvatarColours[6] = {colourFromHex(0x34C77B), colourFromHex(0x16A6B6), colourFromHex(0xFF9F43),
+                                      colourFromHex(0xB07CFF), colourFromHex(0xF6C544), colourFromHex(0x3D8BFF)};
+
+// The first character of the name upper-cased (a surrogate pair kept whole), "?" without one.
+std::wstring avatarInitial(std::string_view name) {
+    const std::wstring wide = wideText(name);
+    if (wide.empty()) return L"?";
+    const bool pair = wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide.size() > 1;
+    std::wstring first = wide.substr(0, pair ? 2 : 1);
+    CharUpperBuffW(first.data(), DWORD(first.size()));
+    return first;
+}
+
+int initialFont(int size) {
+    if (size >= px(64)) return fontDisplayLarge;
+    if (size >= px(40)) return fontHeading;
+    if (size >= px(30)) return fontBodySemibold;
+    return fontLabel;
+}
+
+}  // namespace
 
 void drawAvatar(int x, int y, int size, int64_t userId, std::string_view name, std::string_view status,
-                Colour background, bool speaking) {}
+                Colour background, bool speaking) {
+    const float s = uiScale, half = float(size) / 2;
+    const float cx = float(x) + half, cy = float(y) + half;
+    const Colour back = background ? background : bgContent;
+    if (speaking) {
+        fillCircle(cx, cy, half + 3 * s, colSuccess);
+        fillCircle(cx, cy, half + 1.5f * s, back);
+    }
+    fillCircle(cx, cy, half, kAvatarColours[avatarColourIndex(userId)]);
+    drawText(std::wstring_view(avatarInitial(name)), {x, y, x + size, y + size}, initialFont(size), rgb(255, 255, 255),
+             TextLine | TextCenter);
+    if (!status.empty()) {
+        const float dot = float(size) - 0.16f * float(size);
+        statusDot(float(x) + dot, float(y) + dot, std::max(0.15f * float(size), 4 * s), status, back);
+    }
+}
