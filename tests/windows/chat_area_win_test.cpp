@@ -22,6 +22,7 @@
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
+#include "ui/modal.h"
 #include "ui/overlay_win.h"
 #include "ui/paint_win.h"
 #include "ui/pointer.h"
@@ -349,8 +350,15 @@ TEST_F(ChatArea, LongTopicShowsItsFirst200CharactersAsTooltip) {
 TEST_F(ChatArea, ServerWithoutChannelsOffersCreateChannelOnlyToManagers) {
     clientState.currentChannel = 0;
     frame();
-    EXPECT_EQ(regionsSized(px(160), px(40)).size(), 1u);  // the owner may
+    const std::vector<Rect> create = regionsSized(px(160), px(40));
+    ASSERT_EQ(create.size(), 1u);  // the owner may
     EXPECT_TRUE(memberRows().empty());
+    click(create[0]);
+    EXPECT_EQ(modal.modalKind, 2);  // create a channel: a text channel of this server, no category
+    EXPECT_EQ(modal.guildId, kHall);
+    EXPECT_EQ(modal.channelType, int(ChannelText));
+    EXPECT_EQ(modal.parentId, 0);
+    modal = {};
     // Text is drawn around the middle of the area.
     const int midX = (px(kContentLeft) + width) / 2, midY = height / 2;
     EXPECT_GT(pixelsNear(text, {midX - px(100), midY - px(46), midX + px(100), midY - px(16)}, 40), 20);
