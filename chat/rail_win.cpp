@@ -73,13 +73,14 @@ void serverIcon(int x, int y, int64_t guildId, const Guild& g) {
              TextLine | TextCenter);
     const bool unread = guildShowsUnread(guildId);
     drawRailPill(x, (r.top + r.bottom) / 2, selected ? 40 : unread ? std::max(8.f, 20 * h) : 20 * h);
-    drawCountBadge(r, guildMentionCount(guildId));
     if (voiceGuild() == guildId && clientState.voiceChannel != 0) {
         const float cx = float(r.right) - 4 * uiScale, cy = float(r.bottom) - 4 * uiScale;
         fillCircle(cx, cy, 9 * uiScale, bgRail);
         fillCircle(cx, cy, 7 * uiScale, colSuccess);
         drawIcon(IcVolume2, cx - 6 * uiScale, cy - 6 * uiScale, 12 * uiScale, kNavWhite);
     }
+    // The count stays readable over the voice mark they share the corner with.
+    drawCountBadge(r, guildMentionCount(guildId));
     addRegion(
         r,
         [guildId] {
