@@ -16,3 +16,18 @@ if(TARGET Parlenza)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/qr_readback.sh ${CMAKE_BINARY_DIR}/artifacts/small-dialog-totp-qr)
   set_tests_properties(small_dialog_qr_readback PROPERTIES FIXTURES_REQUIRED small_dialog_qr)
 endif()
+
+# Two-factor setup with the real server, the script reading the QR code and answering with
+# oathtool's code.
+if(TARGET Parlenza AND PZ_NATIVE_SERVER)
+  add_executable(win_two_factor_setup_tests ${CMAKE_CURRENT_LIST_DIR}/two_factor_setup_win_test.cpp)
+  target_link_libraries(win_two_factor_setup_tests PRIVATE pz_dialogs pz_dispatch pz_test_client gtest)
+  target_compile_definitions(win_two_factor_setup_tests PRIVATE PZ_FONTS_DIR=L"Z:$<TARGET_FILE_DIR:Parlenza>/fonts")
+  if(TARGET parlenza_fonts)
+    add_dependencies(win_two_factor_setup_tests parlenza_fonts)
+  endif()
+  add_test(NAME win_two_factor_setup_tests
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/two_factor_setup.sh $<TARGET_FILE:win_two_factor_setup_tests>
+                   ${fixtureDir} ${CMAKE_CURRENT_BINARY_DIR}/two-factor-setup)
+  set_tests_properties(win_two_factor_setup_tests PROPERTIES FIXTURES_REQUIRED win_server TIMEOUT 180)
+endif()
