@@ -1,5 +1,6 @@
 // Markup parsing throughput: typical chat messages and hostile 4,000-character ones.
 #include "chat/markup.h"
+#include "chat/mention_index.h"
 #include "chat/utf16.h"
 #include "state/client_state.h"
 
@@ -53,7 +54,8 @@ void parseAll(benchmark::State& state, const std::vector<std::u16string>& messag
         for (const auto& m : messages) {
             int32_t counter = 0;
             std::vector<MarkupRun> runs;
-            for (const MarkupBlock& b : splitBlocks(m)) parseInline(b.text, 0, -1, counter, runs);
+            MentionIndex mentions;
+            for (const MarkupBlock& b : splitBlocks(m)) parseInline(b.text, 0, -1, counter, runs, mentions);
             benchmark::DoNotOptimize(runs.data());
         }
     }

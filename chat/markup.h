@@ -48,6 +48,12 @@ std::vector<MarkupBlock> splitBlocks(std::u16string_view content);
 // shared by all blocks of one message.
 void parseInline(std::u16string_view text, StyleFlags style, int32_t spoiler, int32_t& spoilerCounter,
                  std::vector<MarkupRun>& out);
+// The same with account names looked up in `mentions` (chat/mention_index.h), which reads the
+// user directory once at its first use: one index for all blocks of a message keeps a message
+// of many short blocks from reading the directory once per block.
+struct MentionIndex;
+void parseInline(std::u16string_view text, StyleFlags style, int32_t spoiler, int32_t& spoilerCounter,
+                 std::vector<MarkupRun>& out, MentionIndex& mentions);
 
 // Whether a message received from the server notifies the signed-in user: a mention by account
 // name, "@everyone" when the server allowed it (`everyoneAllowed`), or a reply to them.

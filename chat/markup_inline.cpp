@@ -59,7 +59,7 @@ struct InlineParser {
     int32_t& counter;
     std::vector<MarkupRun>& out;
     NextTable tick, pairs[4], closers[2];  // pairs: "||", "**", "__", "~~"; closers: '*', '_'
-    MentionIndex mentions;
+    MentionIndex& mentions;
     std::u16string buffer;
 
     void buildTables() {
@@ -204,7 +204,13 @@ struct InlineParser {
 } // namespace
 
 void parseInline(std::u16string_view text, StyleFlags style, int32_t spoiler, int32_t& spoilerCounter,
-                 std::vector<MarkupRun>& out) {
-    InlineParser parser{text, spoilerCounter, out, {}, {}, {}, {}, {}};
+                 std::vector<MarkupRun>& out, MentionIndex& mentions) {
+    InlineParser parser{text, spoilerCounter, out, {}, {}, {}, mentions, {}};
     parser.run(style, spoiler);
+}
+
+void parseInline(std::u16string_view text, StyleFlags style, int32_t spoiler, int32_t& spoilerCounter,
+                 std::vector<MarkupRun>& out) {
+    MentionIndex mentions;
+    parseInline(text, style, spoiler, spoilerCounter, out, mentions);
 }

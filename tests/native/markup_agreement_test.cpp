@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "chat/mention_index.h"
 #include "markup_fixture.h"
 #include "markup_reference.h"
 
@@ -14,8 +15,9 @@ namespace {
 void expectSameRuns(const std::string& content) {
     std::vector<MarkupRun> fast, slow;
     int32_t fastCounter = 0, slowCounter = 0;
+    MentionIndex mentions;  // one for the message, as the layout keeps it
     for (const MarkupBlock& b : splitBlocks(utf8ToUtf16(content))) {
-        parseInline(b.text, 0, -1, fastCounter, fast);
+        parseInline(b.text, 0, -1, fastCounter, fast, mentions);
         reference::parseInline(b.text, 0, -1, slowCounter, slow);
     }
     ASSERT_EQ(describe(fast), describe(slow)) << "content: " << content;
