@@ -156,4 +156,19 @@ TEST(MarkupText, ExpandShortcodes) {
     for (const auto& c : cases) EXPECT_EQ(expandShortcodes(c.in), c.out) << c.what;
 }
 
+TEST(MarkupText, Utf16ConversionReplacesMalformedInput) {
+    const struct { const char* what; std::string in; std::u16string out; } cases[] = {
+        {"ASCII and two-byte", "a\xC3\xA9", u"a\u00E9"},
+        {"four bytes become a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+        {"truncated sequence at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+        {"overlong form", "\xE0\x80\xAF", u"\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"lead byte then ASCII", "\xC3(", u"\uFFFD("},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8ToUtf16(c.in), c.out) << c.what;
+    EXPECT_EQ(utf16ToUtf8(u"a\U0001F600\u00E9"), "a\xF0\x9F\x98\x80\xC3\xA9");
+    EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx") << "lone surrogate";
+}
+
 } // namespace
