@@ -104,19 +104,27 @@ struct Stats {
     }
 };
 
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+Stats railTimes, sidebarTimes, chatTimes;
+
 void signedInLayers(const Rect& client) {
     beginEditFrame();
     const int railRight = client.left + px(72), sidebarRight = railRight + px(240);
     fillRect(client, bgRail);
+    auto t = std::chrono::steady_clock::now();
     paintRail({client.left, client.top, railRight, client.bottom});
+    railTimes.values.push_back(msSince(t));
+    t = std::chrono::steady_clock::now();
     paintSidebar({railRight, client.top, sidebarRight, client.bottom});
+    sidebarTimes.values.push_back(msSince(t));
     const Rect content{sidebarRight, client.top, client.right, client.bottom};
     fillRect(content, bgContent);
+    t = std::chrono::steady_clock::now();
     paintChat(content);
-}
-
-double msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    chatTimes.values.push_back(msSince(t));
 }
 
 }  // namespace
@@ -178,6 +186,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  copy   median %.2f ms  p95 %.2f ms\n", copy.at(0.5), copy.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms\n", whole.at(0.5), whole.at(0.95));
+    std::printf("  of the paint: rail median %.2f ms, sidebar %.2f ms, chat area with members %.2f ms\n",
+                railTimes.at(0.5), sidebarTimes.at(0.5), chatTimes.at(0.5));
     std::printf("  allocations per frame  median %.0f  p95 %.0f\n", allocations.at(0.5), allocations.at(0.95));
     freeBackBuffer(buffer);
     DestroyWindow(window);
