@@ -107,7 +107,9 @@ grep -q "$fingerprint" "$work/appdata/Parlenza/known_server.txt" || fail "the fi
 
 # -- 2. The sign-in form, connected.
 waitFor 20 discShown || fail "no green connection disc on the sign-in screen"
-disc96=$(countColour "$success")
+# The main button ("Log in"): the widest accent blob; its height is compared at 144 dpi.
+mainButtonHeight() { blobs "$accent" | sort -n -k3 | tail -n 1 | awk '{print $4}'; }
+button96=$(mainButtonHeight)
 shot signin 0
 register=$(blobs "$accent" | tail -n 1)
 [ -n "$register" ] || fail "no Register link"
@@ -222,12 +224,12 @@ waitFor 15 clientGone || fail "the client did not quit on close"
 stopClient
 setDpi 144
 startClient
-# At 144 dpi the window draws everything half as large again: the connection disc covers about
-# 2.25 times the pixels it covered at 96 dpi.
-disc144() { grab; [ "$(countColour "$success")" -ge $((disc96 * 18 / 10)) ]; }
-waitFor 30 disc144 || fail "the sign-in screen is not drawn at 144 dpi (disc: $(countColour "$success") pixels, $disc96 at 96 dpi)"
+# At 144 dpi the window draws everything half as large again: the main button is about 1.5
+# times as high as at 96 dpi (the status line may then be below the window's edge).
+button144() { grab && [ "$(mainButtonHeight)" -ge $((button96 * 13 / 10)) ] 2>/dev/null; }
+waitFor 30 button144 || fail "the sign-in screen is not drawn at 144 dpi (button $(mainButtonHeight) high, $button96 at 96 dpi)"
 shot signin-144dpi 0
 setDpi 96
 read -r width height <<<"$(size)"
-echo "144 dpi window: ${width}x${height}, disc $(countColour "$success") pixels ($disc96 at 96 dpi)"
+echo "144 dpi window: ${width}x${height}, main button $(mainButtonHeight) high ($button96 at 96 dpi)"
 echo "end to end (sign-up and sign-in): passed"
