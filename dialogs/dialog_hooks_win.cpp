@@ -1,7 +1,6 @@
 // What the client state and the confirmations ask of the dialogs: which surface is in front,
 // the open dialog's error line, closing the dialog an answer belongs to, and opening the invite.
 #include <windows.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "ui/paint_win.h"
 #include "ui/text_win.h"
 #include "ui/toast_win.h"
+#include "ui/widgets.h"
 
 DialogHooks dialogHooks;
 
@@ -38,19 +38,9 @@ Front frontSurface() {
 
 // The save dialog of the data export: a text file, asking before overwriting.
 std::optional<std::filesystem::path> chooseTextFile(const std::string& suggestedName) {
-    wchar_t path[260] = {};
-    const std::wstring name = wideText(suggestedName);
-    name.copy(path, std::min<size_t>(name.size(), 259));
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = mainWindow;
-    ofn.lpstrFilter = L"Text file\0*.txt\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = 260;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
-    return std::filesystem::path(path);
+    const std::wstring chosen = chooseTextFileToSave(wideText(suggestedName));
+    if (chosen.empty()) return std::nullopt;
+    return std::filesystem::path(chosen);
 }
 
 void closeIf(int kind) {

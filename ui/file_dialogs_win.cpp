@@ -34,7 +34,7 @@ bool writeTextFileWithBom(const std::wstring& path, std::string_view content) {
     return closed && written == sizeof bom + content.size();
 }
 
-void saveTextFile(std::string_view content, std::wstring_view defaultName) {
+std::wstring chooseTextFileToSave(std::wstring_view defaultName) {
     wchar_t path[260] = {};
     defaultName.copy(path, std::min<size_t>(defaultName.size(), 259));
     OPENFILENAMEW ofn{};
@@ -45,8 +45,12 @@ void saveTextFile(std::string_view content, std::wstring_view defaultName) {
     ofn.nMaxFile = 260;
     ofn.lpstrDefExt = L"txt";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameW(&ofn)) return;  // cancelled: no toast
-    const std::wstring chosen = path;
+    return GetSaveFileNameW(&ofn) ? std::wstring(path) : std::wstring();
+}
+
+void saveTextFile(std::string_view content, std::wstring_view defaultName) {
+    const std::wstring chosen = chooseTextFileToSave(defaultName);
+    if (chosen.empty()) return;  // cancelled: no toast
     if (writeTextFileWithBom(chosen, content))
         showToast("Saved", widgetsWin::narrow(chosen), colSuccess, IcDownload, 4500);
     else

@@ -90,5 +90,7 @@ void confirmSubmit();
 std::wstring chooseImageFile();
 // Writes the byte-order mark and the content; toasts "Saved" or "Couldn't write that file.".
 void saveTextFile(std::string_view content, std::wstring_view defaultName);
+// The save dialog of a text file (asks before overwriting); empty when cancelled.
+std::wstring chooseTextFileToSave(std::wstring_view defaultName);
 // The writing part of saveTextFile: EF BB BF and the content; true when every byte was written.
 bool writeTextFileWithBom(const std::wstring& path, std::string_view content);
