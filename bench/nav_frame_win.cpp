@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "chat/member_groups.h"
 #include "chat/nav_paint.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
@@ -182,12 +183,19 @@ int wmain(int argc, wchar_t** argv) {
         allocations.values.push_back(double(gAllocations.load() - before));
     }
     ReleaseDC(window, dc);
+    Stats grouping;
+    for (int i = 0; i < 50; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        const auto groups = memberGroups(1);
+        grouping.values.push_back(msSince(t));
+    }
     std::printf("signed-in frame %dx%d, 50 servers, 500 channels, 1000 members, %d frames\n", kWidth, kHeight, frames);
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  copy   median %.2f ms  p95 %.2f ms\n", copy.at(0.5), copy.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms\n", whole.at(0.5), whole.at(0.95));
     std::printf("  of the paint: rail median %.2f ms, sidebar %.2f ms, chat area with members %.2f ms\n",
                 railTimes.at(0.5), sidebarTimes.at(0.5), chatTimes.at(0.5));
+    std::printf("  grouping the 1000 members alone: median %.2f ms\n", grouping.at(0.5));
     std::printf("  allocations per frame  median %.0f  p95 %.0f\n", allocations.at(0.5), allocations.at(0.95));
     freeBackBuffer(buffer);
     DestroyWindow(window);
