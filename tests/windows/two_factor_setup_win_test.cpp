@@ -154,9 +154,22 @@ TEST_F(TwoFactorSetup, TheQrCodeReadBackTurnsTwoFactorOn) {
     const Rect codes = dialogRect(kClient);
     click(5, 5);  // the backdrop does nothing
     EXPECT_EQ(modal.modalKind, kModalRecoveryCodes);
+    const std::string recovery = modal.recoveryCodes.front();
     const Rect done = confirmButton(codes, "Done");
     click((done.left + done.right) / 2, (done.top + done.bottom) / 2);
     EXPECT_EQ(modal.modalKind, 0);
+
+    // One of the codes shown signs in a second client in place of the authenticator's code.
+    TlsClient other;
+    ASSERT_TRUE(other.connect(gServer.port)) << other.error;
+    other.send(pkt("hello", {{"client", "Parlenza/test"}, {"ver", "9"}}));
+    ASSERT_EQ(nextPkt(other).type, "hello_ok");
+    other.send(loginPkt(name, kTestPassword));
+    const Pkt ticket = nextPkt(other);
+    ASSERT_EQ(ticket.type, "need_2fa") << ticket.get("msg");
+    other.send(pkt("login2fa", {{"ticket", ticket.get("ticket")}, {"code", recovery}}));
+    const Pkt signedIn = nextPkt(other);
+    EXPECT_EQ(signedIn.type, "auth_ok") << signedIn.get("msg");
 }
 
 }  // namespace
