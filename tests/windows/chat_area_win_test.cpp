@@ -19,6 +19,7 @@
 #include "state/client_state.h"
 #include "state/navigation.h"
 #include "state/state_hooks.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
@@ -174,11 +175,7 @@ struct ChatArea : ::testing::Test {
     static void SetUpTestSuite() {
         loadFontFolder(PZ_FONTS_DIR);
         chooseFaces();
-        WNDCLASSW overlay{};
-        overlay.lpfnWndProc = overlayWindowProc;
-        overlay.hInstance = GetModuleHandleW(nullptr);
-        overlay.lpszClassName = L"ParlenzaOverlay";
-        RegisterClassW(&overlay);
+        registerOverlayClass();
     }
     void SetUp() override {
         setScale(1.0f);

@@ -22,6 +22,7 @@
 #include "chat/sidebar_win.h"
 #include "state/client_state.h"
 #include "state/navigation.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 #include "ui/animation.h"
 #include "ui/draw.h"
@@ -121,29 +122,6 @@ void navLayers(const Rect& client) {
 
 int64_t gAvatarId = 0;
 
-void pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-LRESULT CALLBACK testMainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 bool closeTo(COLORREF p, Colour c, int tolerance = 24) {
     return std::abs(GetRValue(p) - redOf(c)) < tolerance && std::abs(GetGValue(p) - greenOf(c)) < tolerance &&
            std::abs(GetBValue(p) - blueOf(c)) < tolerance;
@@ -169,22 +147,10 @@ struct Nav : ::testing::Test {
     int width = 560, height = 640;
 
     static void SetUpTestSuite() {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSW overlay{};
-        overlay.lpfnWndProc = overlayWindowProc;
-        overlay.hInstance = instance;
-        overlay.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        overlay.lpszClassName = L"ParlenzaOverlay";
-        RegisterClassW(&overlay);
-        WNDCLASSW main{};
-        main.lpfnWndProc = testMainProc;
-        main.hInstance = instance;
-        main.lpszClassName = L"NavTestMain";
-        RegisterClassW(&main);
+        registerOverlayClass();
         loadFontFolder(PZ_FONTS_DIR);
         chooseFaces();
-        mainWindow = CreateWindowExW(0, L"NavTestMain", L"Parlenza", WS_OVERLAPPEDWINDOW, 40, 40, 900, 700, nullptr,
-                                     nullptr, instance, nullptr);
+        mainWindow = createTestMainWindow(L"NavTestMain", quietMainProc, 40, 40, 900, 700);
         ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
         pump(100);
     }

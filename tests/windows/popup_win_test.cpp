@@ -21,6 +21,7 @@
 #include "ui/timers.h"
 #include "ui/toast_win.h"
 #include "ui/units.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 
 namespace {
@@ -58,18 +59,6 @@ LRESULT CALLBACK testMainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Messages of every window of this thread for `ms`.
-void pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
 // Pumps until `done` holds or `ms` pass; true when it held.
 template <typename Fn>
 bool pumpUntil(DWORD ms, Fn done) {
@@ -101,22 +90,10 @@ uint32_t layerPixel(const Overlay& o, int x, int y) {
 
 struct Popups : ::testing::Test {
     static void SetUpTestSuite() {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSW overlay{};
-        overlay.lpfnWndProc = overlayWindowProc;
-        overlay.hInstance = instance;
-        overlay.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        overlay.lpszClassName = L"ParlenzaOverlay";
-        RegisterClassW(&overlay);
-        WNDCLASSW main{};
-        main.lpfnWndProc = testMainProc;
-        main.hInstance = instance;
-        main.lpszClassName = L"PopupTestMain";
-        RegisterClassW(&main);
+        registerOverlayClass();
         uiScale = 1;
         applyTheme(0, 0, -1, -1);
-        mainWindow = CreateWindowExW(0, L"PopupTestMain", L"Parlenza", WS_OVERLAPPEDWINDOW, 40, 40, 900, 640,
-                                     nullptr, nullptr, instance, nullptr);
+        mainWindow = createTestMainWindow(L"PopupTestMain", testMainProc, 40, 40, 900, 640);
         mainSurface = &testUi;
         ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
         pump(200);

@@ -22,6 +22,7 @@
 #include "state/client_state.h"
 #include "state/records.h"
 #include "state/state_hooks.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
 #include "ui/edit_slots.h"
@@ -73,21 +74,7 @@ std::wstring artifact(const std::wstring& name) {
 }
 
 // Part of the off-screen frame saved as a PNG.
-void savePart(const Rect& r, const std::wstring& name) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP copy = CreateCompatibleBitmap(screen, r.width(), r.height());
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, copy);
-    BitBlt(dc, 0, 0, r.width(), r.height(), buffer.dc, r.left, r.top, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    CLSID png;
-    ASSERT_TRUE(pngEncoder(png));
-    Gdiplus::Bitmap image(copy, nullptr);
-    EXPECT_EQ(image.Save(artifact(name).c_str(), &png, nullptr), Gdiplus::Ok);
-    DeleteObject(copy);
-}
+void savePart(const Rect& r, const std::wstring& name) { EXPECT_TRUE(savePartAsPng(buffer.dc, r, artifact(name))); }
 
 // Every module of a QR symbol is a square of whole pixels: count the dark pixels of the image.
 int darkPixels(const Rect& r) {

@@ -24,6 +24,7 @@
 #include "session/auth.h"
 #include "state/client_state.h"
 #include "tests/support/client_flows.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 #include "ui/draw.h"
 #include "ui/edit_slots.h"
@@ -60,27 +61,8 @@ Rect confirmButton(const Rect& d, std::string_view label) {
     return {d.right - px(24) - w, d.bottom - px(64), d.right - px(24), d.bottom - px(24)};
 }
 
-// Part of the frame as a PNG, written under a temporary name and then renamed, so the script
-// never reads half a file.
-bool savePart(const Rect& r, const std::wstring& path) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP copy = CreateCompatibleBitmap(screen, r.width(), r.height());
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, copy);
-    BitBlt(dc, 0, 0, r.width(), r.height(), buffer.dc, r.left, r.top, SRCCOPY);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    CLSID png;
-    bool ok = pngEncoder(png);
-    const std::wstring partial = path + L".part";
-    if (ok) {
-        Gdiplus::Bitmap image(copy, nullptr);
-        ok = image.Save(partial.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    DeleteObject(copy);
-    return ok && MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
+// Part of the frame as a PNG; the script waits for the file.
+bool savePart(const Rect& r, const std::wstring& path) { return savePartAsPng(buffer.dc, r, path); }
 
 struct TwoFactorSetup : ::testing::Test {
     TempAppData appData;

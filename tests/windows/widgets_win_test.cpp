@@ -28,6 +28,7 @@
 #include "ui/theme.h"
 #include "ui/units.h"
 #include "ui/widgets.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 
 namespace {
@@ -36,18 +37,6 @@ namespace {
 std::function<void(const Rect&)> gPaint;
 void paintTrampoline(const Rect& client) {
     if (gPaint) gPaint(client);
-}
-
-void pump(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
 }
 
 Overlay* topOverlay(unsigned kind) {
@@ -72,40 +61,17 @@ bool sameColour(COLORREF a, COLORREF b, int tolerance = 3) {
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-LRESULT CALLBACK testMainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 struct Widgets : ::testing::Test {
     UiContext ui;
     BackBuffer buffer;
 
     static void SetUpTestSuite() {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSW overlay{};
-        overlay.lpfnWndProc = overlayWindowProc;
-        overlay.hInstance = instance;
-        overlay.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        overlay.lpszClassName = L"ParlenzaOverlay";
-        RegisterClassW(&overlay);
-        WNDCLASSW main{};
-        main.lpfnWndProc = testMainProc;
-        main.hInstance = instance;
-        main.lpszClassName = L"WidgetTestMain";
-        RegisterClassW(&main);
+        registerOverlayClass();
         loadFontFolder(PZ_FONTS_DIR);
         chooseFaces();
         uiScale = 1;
         createFonts();
-        mainWindow = CreateWindowExW(0, L"WidgetTestMain", L"Parlenza", WS_OVERLAPPEDWINDOW, 60, 60, 900, 640,
-                                     nullptr, nullptr, instance, nullptr);
+        mainWindow = createTestMainWindow(L"WidgetTestMain", quietMainProc, 60, 60, 900, 640);
         ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
         pump(100);
     }
