@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr size_t kKeptCapacity = 64 * 1024;
+}
+
 FrameReader::Result FrameReader::feed(std::string_view& in) {
     if (!inBody) {
         while (have < 4 && !in.empty()) {
@@ -13,6 +17,7 @@ FrameReader::Result FrameReader::feed(std::string_view& in) {
         if (!frameLengthOk(need)) return Result::BadLength;
         inBody = true;
         buf.clear();
+        if (buf.capacity() > kKeptCapacity) std::string().swap(buf);  // a large frame's memory goes with it
     }
     const size_t take = std::min<size_t>(need - buf.size(), in.size());
     buf.append(in.data(), take);

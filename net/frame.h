@@ -25,6 +25,7 @@ struct FrameReader {
     Result feed(std::string_view& in);
     const std::string& body() const { return buf; }
     bool midFrame() const { return have > 0 || inBody; }
+    size_t capacity() const { return buf.capacity(); }
 
 private:
     unsigned char head[4] = {};

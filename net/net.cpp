@@ -48,6 +48,7 @@ struct NetData {
     std::atomic<bool> stop{false};
     std::atomic<bool> hold{false};
     std::atomic<int64_t> queued{0};
+    std::atomic<int64_t> frameCapacity{0};
 
     std::mutex statusLock;
     std::string status;
@@ -123,42 +124,21 @@ void enqueue(const Pkt& p, bool bulk) {
 std::filesystem::path routeFile() { return dataDir() / "route.txt"; }
 std::filesystem::path pinFile() { return dataDir() / "known_server.txt"; }
 
-bool writeAll(SSL* ssl, std::string_view bytes) {
-    while (!bytes.empty()) {
-        int n = SSL_write(ssl, bytes.data(), int(std::min<size_t>(bytes.size(), 1u << 30)));
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-bool readExact(SSL* ssl, char* out, size_t n) {
-    while (n > 0) {
-        int r = SSL_read(ssl, out, int(std::min<size_t>(n, 1u << 30)));
-        if (r <= 0) return false;
-        out += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
-// One frame: 4-byte length, then exactly that many bytes, decoded.
-bool readFrame(SSL* ssl, Pkt& out) {
-    unsigned char head[4];
-    if (!readExact(ssl, reinterpret_cast<char*>(head), 4)) return false;
-    const uint32_t n = readBe32(head);
-    if (!frameLengthOk(n)) return false;
-    std::string body(n, '\0');
-    if (!readExact(ssl, body.data(), n)) return false;
-    auto p = decodePkt(body);
-    if (!p) return false;
-    out = std::move(*p);
-    return true;
-}
+// Bytes handled per direction before the loop turns to the other one.
+constexpr size_t kReadBudget = 256 * 1024;
+constexpr size_t kWriteBudget = 256 * 1024;
 
 struct Link {
     SockT sock = kBadSock;
     SSL* ssl = nullptr;
+    FrameReader reader;           // a partial incoming frame waits here for the next read
+    std::string out;              // the frame being written, from `outDone` on
+    size_t outDone = 0;
+    bool readWantsWrite = false;  // TLS must send before it can read on
+    bool writeBlocked = false;    // the last write waits for `writeWait`
+    Net::IoWait writeWait = Net::IoWait::Write;
+
+    bool writing() const { return outDone < out.size(); }
     void close() {
         if (ssl) {
             SSL_shutdown(ssl);
@@ -193,13 +173,14 @@ bool openRoute(Link& link, std::string& error) {
             addDetail(c, c == kRouteWeb ? why : "no answer");
             continue;
         }
-        sockSetTimeouts(s, t.socketTimeoutMs);
+        sockSetBlocking(s, false);  // from here on every wait is a poll that sees a stop
         sockNoDelay(s);
         ERR_clear_error();
         SSL* ssl = SSL_new(N.mainCtx);
         SSL_set_fd(ssl, int(s));
         SSL_set_tlsext_host_name(ssl, kServerName);
-        if (SSL_connect(ssl) == 1) {
+        Net::tlsNonBlocking(ssl);
+        if (Net::tlsHandshake(ssl, s, t.socketTimeoutMs)) {
             if (c != N.route) {
                 writeFileAtomic(routeFile(), routeText(c));
                 N.route = c;
@@ -280,22 +261,90 @@ bool socketReadableNow(SockT s) {
     return sockPoll(&p, 1, 0) > 0 && (p.revents & (POLLRDNORM | POLLHUP | POLLERR));
 }
 
-// Sends queued frames, normal before bulk, until the queues are empty or input is waiting.
-bool sendQueued(Link& link, Clock::time_point& lastSend) {
-    for (;;) {
-        std::string frame;
-        {
-            std::lock_guard lk(N.queueLock);
-            auto& q = !N.normal.empty() ? N.normal : N.bulk;
-            if (q.empty()) return true;
-            frame = std::move(q.front());
-            q.pop_front();
-            N.queued -= int64_t(frame.size());
-        }
-        if (!writeAll(link.ssl, frame)) return false;
-        lastSend = Clock::now();
-        if (SSL_pending(link.ssl) > 0 || socketReadableNow(link.sock)) return true;
+// Hands a whole frame on; false for a body that is no packet.
+bool deliver(const std::string& body, bool& posted) {
+    auto p = decodePkt(body);
+    if (!p) return false;
+    if (Net::packetFilter && Net::packetFilter(*p)) return true;
+    {
+        std::lock_guard lk(N.inLock);
+        N.incoming.push_back(std::move(*p));
     }
+    posted = true;
+    return true;
+}
+
+// Reads what TLS has now (never waiting), completing frames as their bytes arrive. False when
+// the stream ended or broke a frame rule. `more` is set when bytes may still be waiting.
+bool readAvailable(Link& link, Clock::time_point& lastRecv, bool& more) {
+    char buf[16384];
+    bool posted = false, ok = true;
+    size_t got = 0;
+    link.readWantsWrite = false;
+    more = false;
+    while (ok) {
+        if (got >= kReadBudget) {
+            more = true;
+            break;
+        }
+        const int n = SSL_read(link.ssl, buf, int(sizeof buf));
+        if (n <= 0) {
+            const Net::IoWait dir = Net::tlsWaitFor(link.ssl, n);
+            if (dir == Net::IoWait::Write) link.readWantsWrite = true;
+            ok = dir != Net::IoWait::Failed;
+            break;
+        }
+        got += size_t(n);
+        lastRecv = Clock::now();
+        std::string_view in(buf, size_t(n));
+        while (ok && !in.empty()) {
+            const auto r = link.reader.feed(in);
+            if (r == FrameReader::Result::BadLength) ok = false;
+            else if (r == FrameReader::Result::Frame) ok = deliver(link.reader.body(), posted);
+        }
+    }
+    N.frameCapacity = int64_t(link.reader.capacity());
+    if (posted) post(WM_NET_PACKETS);
+    return ok;
+}
+
+// Takes the next queued frame, normal before bulk; false when both queues are empty.
+bool takeQueued(std::string& frame) {
+    std::lock_guard lk(N.queueLock);
+    auto& q = !N.normal.empty() ? N.normal : N.bulk;
+    if (q.empty()) return false;
+    frame = std::move(q.front());
+    q.pop_front();
+    N.queued -= int64_t(frame.size());
+    return true;
+}
+
+// Writes queued frames in record-sized pieces until the queues are empty, TLS must wait, the
+// budget is spent or input is waiting (reading comes first). False when the write failed.
+bool sendQueued(Link& link, Clock::time_point& lastSend) {
+    link.writeBlocked = false;
+    size_t sent = 0;
+    while (sent < kWriteBudget) {
+        if (!link.writing()) {
+            link.out.clear();
+            link.outDone = 0;
+            if (!takeQueued(link.out)) return true;
+        }
+        const size_t piece = std::min(link.out.size() - link.outDone, Net::kTlsPiece);
+        const int n = SSL_write(link.ssl, link.out.data() + link.outDone, int(piece));
+        if (n <= 0) {
+            const Net::IoWait dir = Net::tlsWaitFor(link.ssl, n);
+            if (dir == Net::IoWait::Failed) return false;
+            link.writeBlocked = true;
+            link.writeWait = dir;
+            return true;
+        }
+        link.outDone += size_t(n);
+        sent += size_t(n);
+        lastSend = Clock::now();
+        if (socketReadableNow(link.sock)) return true;
+    }
+    return true;
 }
 
 void runConnection() {
@@ -315,37 +364,30 @@ void runConnection() {
     setState(Connected);
 
     const Net::Timing& t = N.timing;
-    auto lastSend = Clock::now(), lastRecv = Clock::now();
+    auto lastSend = Clock::now(), lastRecv = Clock::now(), lastWriteFree = Clock::now();
     while (!N.stop) {
-        bool readable = false;
-        if (SSL_pending(link.ssl) == 0) {
-            PollFd fds[2]{};
-            fds[0].fd = link.sock;
-            fds[0].events = POLLRDNORM;
-            fds[1].fd = N.wakeRecv;
-            fds[1].events = POLLRDNORM;
-            if (sockPoll(fds, 2, queuesEmpty() ? t.idlePollMs : 0) < 0) break;
-            if (fds[1].revents & POLLRDNORM) drainWake();
-            readable = fds[0].revents & (POLLRDNORM | POLLHUP | POLLERR);
+        bool moreToRead = false;
+        if (!readAvailable(link, lastRecv, moreToRead)) break;
+        if (!link.writing() && queuesEmpty() && msSince(lastSend) > t.keepAliveMs) {
+            link.out = encodePkt(Pkt("ping"));
+            link.outDone = 0;
         }
-        if (N.stop || !sendQueued(link, lastSend)) break;
-        if (SSL_pending(link.ssl) > 0 || readable) {
-            Pkt p;
-            if (!readFrame(link.ssl, p)) break;
-            lastRecv = Clock::now();
-            if (!(Net::packetFilter && Net::packetFilter(p))) {
-                {
-                    std::lock_guard lk(N.inLock);
-                    N.incoming.push_back(std::move(p));
-                }
-                post(WM_NET_PACKETS);
-            }
-        }
-        if (msSince(lastSend) > t.keepAliveMs) {
-            if (!writeAll(link.ssl, encodePkt(Pkt("ping")))) break;
-            lastSend = Clock::now();
-        }
+        if (!sendQueued(link, lastSend)) break;
+        if (!link.writeBlocked) lastWriteFree = Clock::now();
+        // A peer that takes nothing for the socket time-out is gone, as one that says nothing.
+        else if (msSince(std::max(lastWriteFree, lastSend)) > t.socketTimeoutMs) break;
         if (msSince(lastRecv) > t.silenceMs) break;
+
+        const bool moreToWrite = !link.writeBlocked && (link.writing() || !queuesEmpty());
+        const bool waitWritable = link.readWantsWrite || (link.writeBlocked && link.writeWait == Net::IoWait::Write);
+        PollFd fds[2]{};
+        fds[0].fd = link.sock;
+        fds[0].events = POLLRDNORM | (waitWritable ? POLLWRNORM : 0);
+        fds[1].fd = N.wakeRecv;
+        fds[1].events = POLLRDNORM;
+        const int timeout = moreToRead || SSL_pending(link.ssl) > 0 || moreToWrite ? 0 : t.idlePollMs;
+        if (sockPoll(fds, 2, timeout) < 0) break;
+        if (fds[1].revents & POLLRDNORM) drainWake();
     }
     link.close();
     clearQueues();
@@ -486,6 +528,7 @@ std::string pendingFingerprint() {
     return N.pendingFingerprint;
 }
 int64_t queuedBytes() { return N.queued; }
+int64_t frameBufferCapacity() { return N.frameCapacity; }
 
 std::deque<Pkt> takeIncoming() {
     std::deque<Pkt> out;

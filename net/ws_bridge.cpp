@@ -31,28 +31,15 @@ SSL_CTX* webContext() {
     return gWebCtx;
 }
 
-bool sslWriteAll(SSL* ssl, std::string_view bytes) {
-    while (!bytes.empty()) {
-        int n = SSL_write(ssl, bytes.data(), int(bytes.size()));
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
+using Clock = std::chrono::steady_clock;
 
-bool sendFrame(SSL* ssl, int opcode, std::string_view payload) {
+// Bytes waiting in one direction before the relay stops reading that direction's source.
+constexpr size_t kRelayBuffer = 1 << 20;
+
+std::string maskedFrame(int opcode, std::string_view payload) {
     unsigned char mask[4];
     RAND_bytes(mask, 4);
-    return sslWriteAll(ssl, wsEncodeFrame(opcode, payload, mask));
-}
-
-bool sendLocal(SockT s, std::string_view bytes) {
-    while (!bytes.empty()) {
-        int n = ::send(s, bytes.data(), int(std::min<size_t>(bytes.size(), 65536)), 0);
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
+    return wsEncodeFrame(opcode, payload, mask);
 }
 
 // "web answered " and up to three characters after the first space, or "nothing".
@@ -62,56 +49,160 @@ std::string webAnswered(const std::string& response) {
     return "web answered " + response.substr(sp + 1, 3);
 }
 
-void relay(SSL* ssl, SockT outer, SockT local) {
-    std::string parse;
-    char buf[65536];
-    for (bool running = true; running;) {
-        bool outerReady = SSL_pending(ssl) > 0, localReady = false;
-        if (!outerReady) {
-            PollFd fds[2]{};
-            fds[0].fd = outer;
-            fds[0].events = POLLRDNORM;
-            fds[1].fd = local;
-            fds[1].events = POLLRDNORM;
-            if (sockPoll(fds, 2, 1000) < 0) break;
-            outerReady = fds[0].revents & (POLLRDNORM | POLLHUP | POLLERR);
-            localReady = fds[1].revents & (POLLRDNORM | POLLHUP | POLLERR);
+// Bytes on their way out, with how many of them have gone.
+struct Outbox {
+    std::string bytes;
+    size_t done = 0;
+    size_t waiting() const { return bytes.size() - done; }
+    void sent(size_t n) {
+        done += n;
+        if (done == bytes.size()) {
+            bytes.clear();
+            done = 0;
+        } else if (done > kRelayBuffer) {
+            bytes.erase(0, done);
+            done = 0;
         }
-        if (outerReady) {
-            int n = SSL_read(ssl, buf, sizeof buf);
-            if (n <= 0) break;
-            parse.append(buf, size_t(n));
-            size_t off = 0;
-            for (;;) {
-                WsFrame f;
-                size_t used = 0;
-                WsParse r = wsParseFrame(std::string_view(parse).substr(off), f, used);
-                if (r == WsParse::NeedMore) break;
-                if (r == WsParse::TooLong) {
-                    running = false;
-                    break;
-                }
-                off += used;
-                if (f.opcode == WsClose) {
-                    running = false;
-                    break;
-                }
-                if (f.opcode == WsPing) {
-                    if (!sendFrame(ssl, WsPong, f.payload)) running = false;
-                } else if (f.opcode == WsCont || f.opcode == WsText || f.opcode == WsBinary) {
-                    if (!sendLocal(local, f.payload)) running = false;  // ends after this buffer
-                }
-            }
-            parse.erase(0, off);
-        }
-        if (running && localReady) {
-            int n = ::recv(local, buf, sizeof buf, 0);
-            if (n <= 0) {
-                sendFrame(ssl, WsClose, {});
+    }
+};
+
+// One thread owns both directions of the tunnel over non-blocking sockets: WebSocket frames
+// from the server become plain bytes for the connection's local socket, and the connection's
+// bytes become masked binary frames. Each direction buffers at most about kRelayBuffer (plus
+// one frame) and stops reading its source while full, so neither side ever waits on the other.
+struct Relay {
+    SSL* ssl = nullptr;
+    SockT outer = kBadSock, local = kBadSock;
+    std::string parse;     // server bytes that are not yet a whole WebSocket frame
+    Outbox toLocal, toOuter;
+    bool serverDone = false;  // a close, an oversized frame or the end of the stream
+    bool localDone = false;   // the connection closed its end
+    bool failed = false;
+    bool readWantsWrite = false;
+    Net::IoWait writeWait = Net::IoWait::Read;
+    bool writeBlocked = false;
+    Clock::time_point progress = Clock::now();
+
+    void takeFrames() {
+        size_t off = 0;
+        while (!serverDone) {
+            WsFrame f;
+            size_t used = 0;
+            const WsParse r = wsParseFrame(std::string_view(parse).substr(off), f, used);
+            if (r == WsParse::NeedMore) break;
+            if (r == WsParse::TooLong) {
+                serverDone = true;
                 break;
             }
-            if (!sendFrame(ssl, WsBinary, std::string_view(buf, size_t(n)))) break;
+            off += used;
+            if (f.opcode == WsClose) serverDone = true;
+            else if (f.opcode == WsPing) toOuter.bytes += maskedFrame(WsPong, f.payload);
+            else if (f.opcode == WsCont || f.opcode == WsText || f.opcode == WsBinary) toLocal.bytes += f.payload;
         }
+        parse.erase(0, off);
+    }
+
+    void readServer() {
+        char buf[16384];
+        readWantsWrite = false;
+        while (!serverDone && toLocal.waiting() < kRelayBuffer) {
+            const int n = SSL_read(ssl, buf, int(sizeof buf));
+            if (n <= 0) {
+                const Net::IoWait dir = Net::tlsWaitFor(ssl, n);
+                if (dir == Net::IoWait::Failed) serverDone = true;
+                readWantsWrite = dir == Net::IoWait::Write;
+                return;
+            }
+            progress = Clock::now();
+            parse.append(buf, size_t(n));
+            takeFrames();
+        }
+    }
+
+    void writeLocal() {
+        while (toLocal.waiting() > 0) {
+            const int n = ::send(local, toLocal.bytes.data() + toLocal.done, int(std::min<size_t>(toLocal.waiting(), 65536)), 0);
+            if (n <= 0) {
+                if (n < 0 && sockInProgress(sockError())) return;
+                failed = true;
+                return;
+            }
+            progress = Clock::now();
+            toLocal.sent(size_t(n));
+        }
+    }
+
+    void readLocal() {
+        char buf[65536];
+        while (!localDone && toOuter.waiting() < kRelayBuffer) {
+            const int n = ::recv(local, buf, int(sizeof buf), 0);
+            if (n < 0 && sockInProgress(sockError())) return;
+            if (n <= 0) {
+                localDone = true;
+                toOuter.bytes += maskedFrame(WsClose, {});
+                return;
+            }
+            progress = Clock::now();
+            toOuter.bytes += maskedFrame(WsBinary, std::string_view(buf, size_t(n)));
+        }
+    }
+
+    void writeServer() {
+        writeBlocked = false;
+        while (toOuter.waiting() > 0) {
+            const size_t piece = std::min(toOuter.waiting(), Net::kTlsPiece);
+            const int n = SSL_write(ssl, toOuter.bytes.data() + toOuter.done, int(piece));
+            if (n <= 0) {
+                writeWait = Net::tlsWaitFor(ssl, n);
+                if (writeWait == Net::IoWait::Failed) failed = true;
+                writeBlocked = true;
+                return;
+            }
+            progress = Clock::now();
+            toOuter.sent(size_t(n));
+        }
+    }
+
+    bool finished() const {
+        if (failed || Net::stopping()) return true;
+        if (serverDone && toLocal.waiting() == 0) return true;  // all the server said was passed on
+        return localDone && toOuter.waiting() == 0;             // the close frame went out
+    }
+
+    void run(int stallMs) {
+        Net::tlsNonBlocking(ssl);
+        sockSetBlocking(local, false);
+        takeFrames();  // bytes that came with the upgrade answer
+        while (!finished()) {
+            readServer();
+            writeLocal();
+            readLocal();
+            writeServer();
+            if (finished()) break;
+            const bool pending = toLocal.waiting() > 0 || toOuter.waiting() > 0;
+            if (pending && std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress).count() > stallMs)
+                break;  // neither side takes anything
+            PollFd fds[2]{};
+            fds[0].fd = outer;
+            if (!serverDone && toLocal.waiting() < kRelayBuffer) fds[0].events |= POLLRDNORM;
+            if (readWantsWrite || (writeBlocked && writeWait == Net::IoWait::Write)) fds[0].events |= POLLWRNORM;
+            if (writeBlocked && writeWait == Net::IoWait::Read) fds[0].events |= POLLRDNORM;
+            fds[1].fd = local;
+            if (!localDone && toOuter.waiting() < kRelayBuffer) fds[1].events |= POLLRDNORM;
+            if (toLocal.waiting() > 0) fds[1].events |= POLLWRNORM;
+            if (sockPoll(fds, 2, SSL_pending(ssl) > 0 ? 0 : Net::kPollSliceMs) < 0) break;
+        }
+    }
+};
+
+void relay(SSL* ssl, SockT outer, SockT local, std::string early, int stallMs) {
+    {
+        Relay r;
+        r.ssl = ssl;
+        r.outer = outer;
+        r.local = local;
+        r.parse = std::move(early);
+        r.run(stallMs);
     }
     SSL_shutdown(ssl);
     SSL_free(ssl);
@@ -169,7 +260,7 @@ SockT wsBridge(std::string& error) {
         if (error != kCantResolve) error = "no answer";
         return kBadSock;
     }
-    sockSetTimeouts(outer, t.socketTimeoutMs);
+    sockSetBlocking(outer, false);  // every wait below is a poll that sees a stop
     sockNoDelay(outer);
     ERR_clear_error();
     SSL_CTX* ctx = webContext();
@@ -177,6 +268,7 @@ SockT wsBridge(std::string& error) {
     SSL_CTX_free(ctx);  // the TLS object holds its own reference
     SSL_set_fd(ssl, int(outer));
     SSL_set_tlsext_host_name(ssl, h.c_str());
+    tlsNonBlocking(ssl);
     auto fail = [&](std::string why) {
         error = std::move(why);
         SSL_free(ssl);
@@ -184,7 +276,7 @@ SockT wsBridge(std::string& error) {
         sockClose(outer);
         return kBadSock;
     };
-    if (SSL_connect(ssl) != 1) return fail(tlsFailureReason());
+    if (!tlsHandshake(ssl, outer, t.socketTimeoutMs)) return fail(tlsFailureReason());
 
     unsigned char nonce[16];
     RAND_bytes(nonce, sizeof nonce);
@@ -193,26 +285,38 @@ SockT wsBridge(std::string& error) {
     const std::string request = "GET /app HTTP/1.1\r\nHost: " + h +
                                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
                                 key + "\r\nSec-WebSocket-Version: 13\r\nUser-Agent: Parlenza/2.0\r\n\r\n";
-    if (!sslWriteAll(ssl, request)) return fail(kClosedByOther);
+    if (!tlsWriteAll(ssl, outer, request, t.socketTimeoutMs)) return fail(kClosedByOther);
 
+    // The answer's header; bytes after it already belong to the tunnel.
     std::string response;
-    char c;
-    while (response.size() <= 4095 && response.find("\r\n\r\n") == std::string::npos) {
-        if (SSL_read(ssl, &c, 1) <= 0) break;
-        response.push_back(c);
+    size_t headerEnd = std::string::npos;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(t.socketTimeoutMs);
+    while (response.size() <= 4095 && (headerEnd = response.find("\r\n\r\n")) == std::string::npos) {
+        char buf[4096];
+        const int n = SSL_read(ssl, buf, int(sizeof buf));
+        if (n > 0) {
+            response.append(buf, size_t(n));
+            continue;
+        }
+        const IoWait dir = tlsWaitFor(ssl, n);
+        if (dir == IoWait::Failed || !waitSocket(outer, dir, deadline)) break;
     }
-    if (response.rfind("HTTP/1.1 101", 0) != 0) return fail(webAnswered(response));
+    std::string early;
+    if (headerEnd != std::string::npos) {
+        early = response.substr(headerEnd + 4);
+        response.resize(headerEnd + 4);
+    }
+    if (headerEnd == std::string::npos || response.rfind("HTTP/1.1 101", 0) != 0) return fail(webAnswered(response));
 
     SockT mine, theirs;
     if (!localPair(mine, theirs)) return fail("local socket error");
     sockNoDelay(mine);
     sockNoDelay(theirs);
-    sockSetTimeouts(outer, t.bridgeTimeoutMs);
     {
         std::lock_guard lk(gBridgeLock);
         ++gRelays;
     }
-    std::thread(relay, ssl, outer, theirs).detach();
+    std::thread(relay, ssl, outer, theirs, std::move(early), t.bridgeTimeoutMs).detach();
     return mine;
 }
 
