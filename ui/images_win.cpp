@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
+#include "base/image_header.h"
 #include "ui/base64.h"
 #include "ui/images.h"
 #include "ui/paint_win.h"
@@ -17,10 +19,8 @@ extern const std::string_view flagSpriteBase64;
 
 namespace {
 
-// Larger inputs than any image the client handles (attachments stop at 25 MiB), and pictures
-// whose pixels alone would take more than 256 MiB, are refused.
+// Larger inputs than any image the client handles (attachments stop at 25 MiB) are refused.
 constexpr std::size_t kMaxImageBytes = std::size_t(64) << 20;
-constexpr std::uint64_t kMaxImagePixels = std::uint64_t(64) << 20;
 
 // The sprite: 16 x 16 cells of 32 x 24, the first 252 in use (the rows of the country table).
 constexpr int kSpriteColumns = 16, kSpriteRows = 16;
@@ -65,13 +65,13 @@ Gdiplus::Bitmap* flagCell(int index) {
 
 std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxImageBytes) return nullptr;
+    if (!gateImage(bytes)) return nullptr;
     IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
     if (!stream) return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
     stream->Release();  // the bitmap keeps its own reference while it needs the stream
     if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    const std::uint64_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
-    if (w == 0 || h == 0 || w * h > kMaxImagePixels) return nullptr;
+    if (bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) return nullptr;
     return bitmap;
 }
 

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
+#include "base/image_header.h"
 #include "ui/picture_win.h"
 
 struct Picture {
@@ -11,6 +12,7 @@ struct Picture {
 
 std::shared_ptr<Picture> decodePicture(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > (64u << 20)) return nullptr;
+    if (!gateImage(bytes)) return nullptr;  // nothing unchecked reaches the codecs
     IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
     if (!stream) return nullptr;
     auto p = std::make_shared<Picture>();
