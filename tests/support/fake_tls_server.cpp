@@ -50,7 +50,7 @@ bool FakeTlsServer::start(Mode m, Script s, int minVersion) {
         fingerprint = certFingerprint(cert);
         ctx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(ctx, minVersion ? minVersion : TLS1_2_VERSION);
-        SSL_CTX_set_num_tickets(ctx, 0);
+        SSL_CTX_set_num_tickets(ctx, size_t(tickets));
         SSL_CTX_use_certificate(ctx, cert);
         SSL_CTX_use_PrivateKey(ctx, key);
         X509_free(cert);

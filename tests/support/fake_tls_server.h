@@ -20,6 +20,7 @@ struct FakeTlsServer {
     void stop();
     ~FakeTlsServer() { stop(); }
 
+    int tickets = 0;                 // session tickets sent after a TLS 1.3 handshake (set before start)
     int port = 0;
     std::string fingerprint;         // of the certificate it presents
     std::atomic<int> accepted{0};
