@@ -44,6 +44,7 @@ void setUpDirectory() {
     clientState.me.uid = 1;
     clientState.me.name = "me";
     for (int64_t id = 2; id < 1000; ++id) clientState.users[id] = User{.name = "user" + std::to_string(id)};
+    touchUserDirectory();
 }
 
 void parseAll(benchmark::State& state, const std::vector<std::u16string>& messages) {

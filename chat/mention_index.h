@@ -1,5 +1,7 @@
 // Account names to user ids for resolving "@name" in message text: the signed-in user first,
 // then the user directory in id order; the first holder of a name (compared lower-cased) wins.
+// One index is kept for the whole directory and rebuilt only when the directory changed, so a
+// message costs look-ups, not a pass over every user.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +16,10 @@ struct MentionIndex {
         int64_t uid;
         bool me;        // the signed-in account (its name is in Me, not in the directory)
     };
-    // Stably sorted by hash, so that the directory order survives among equal hashes.
-    std::vector<Entry> entries;
-    bool built = false;
+    // The shared index (stably sorted by hash, so that the directory order survives among equal
+    // hashes), fetched on the first look-up of a parse.
+    const std::vector<Entry>* entries = nullptr;
 
-    // Reads the user directory once; names are not copied, so this is cheap for large ones.
-    void build();
     std::optional<int64_t> find(std::u16string_view name);
 };
 

@@ -20,6 +20,7 @@ int channelTypeOf(const std::string& t) {
 
 void applyUser(const Pkt::Record& r, int64_t uid) {
     User& u = clientState.users[uid];
+    if (u.name != field(r, rec::name) || u.name.empty()) touchUserDirectory();
     u.name = field(r, rec::name);
     u.display = field(r, rec::display);
     u.status = field(r, rec::status);

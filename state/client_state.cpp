@@ -2,8 +2,16 @@
 
 ClientState clientState;
 
+namespace {
+uint64_t directoryRevision = 1;
+}
+
+uint64_t userDirectoryRevision() { return directoryRevision; }
+void touchUserDirectory() { ++directoryRevision; }
+
 void clearState() {
     ClientState& s = clientState;
+    touchUserDirectory();
     s.users.clear();
     s.guilds.clear();
     s.channels.clear();

@@ -45,6 +45,12 @@ void clearState();
 // Erases a channel with everything kept per channel (unread mark, mentions, activity, typing).
 void forgetChannel(int64_t channelId);
 
+// Counts changes of the user directory's names (a user added, renamed or removed, the tables
+// cleared), so that indexes built from it know when to rebuild. Code that fills `users` directly
+// (tests) calls touchUserDirectory() afterwards.
+uint64_t userDirectoryRevision();
+void touchUserDirectory();
+
 const User* findUser(int64_t userId);
 const Channel* findChannel(int64_t channelId);
 

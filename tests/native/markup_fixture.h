@@ -21,6 +21,7 @@ struct MarkupTest : ::testing::Test {
         clientState.users[9] = User{.name = "BOB", .display = "Second Bob"};  // same name, later id
         clientState.users[12] = User{.name = "ann.lee", .display = "Ann"};
         clientState.users[15] = User{.name = "nodisplay"};
+        touchUserDirectory();
     }
     void TearDown() override { clientState = {}; }
 };

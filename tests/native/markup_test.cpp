@@ -1,5 +1,6 @@
 // Message markup: blocks, inline styles, mentions, invite codes, previews and shortcodes.
 #include "markup_fixture.h"
+#include "state/records.h"
 
 namespace {
 
@@ -108,6 +109,19 @@ TEST_F(MarkupTest, MentionsMe) {
     clientState.me.name.clear();
     EXPECT_FALSE(mentionsMe("@everyone", 7, true, 0, 0)) << "no account name: no everyone";
     EXPECT_TRUE(mentionsMe("x", 7, false, 1, 100)) << "no account name: replies still count";
+}
+
+// The name index is kept across messages; it must follow the directory as records change it.
+TEST_F(MarkupTest, MentionsFollowTheDirectory) {
+    EXPECT_EQ(describe(parseText("@bob")), "M:@Bobby#7");
+    applyRecord({{"k", "u"}, {"uid", "7"}, {"name", "robert"}, {"display", "Rob"}});
+    EXPECT_EQ(describe(parseText("@bob")), "M:@Second Bob#9") << "the renamed user no longer holds the name";
+    EXPECT_EQ(describe(parseText("@Robert")), "M:@Rob#7");
+    applyRecord({{"k", "u"}, {"uid", "30"}, {"name", "zed"}});
+    EXPECT_EQ(describe(parseText("@zed")), "M:@zed#30") << "a new user";
+    clearState();
+    EXPECT_EQ(describe(parseText("@zed")), ":@zed") << "cleared tables";
+    EXPECT_EQ(describe(parseText("@me_user")), "M:@Me#100") << "the own account stays";
 }
 
 TEST(MarkupText, InviteCode) {
