@@ -5,6 +5,7 @@
 #include "server/accounts/handlers.h"
 #include "server/community/fanout.h"
 #include "server/community/handlers.h"
+#include "server/files/handlers.h"
 #include "server/server.h"
 
 namespace {
@@ -76,6 +77,10 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"presence", onPresence},
         {"export", onExport},
         {"delete_account", onDeleteAccount},
+        {"upload_begin", onUploadBegin},
+        {"upload_chunk", onUploadChunk},
+        {"upload_abort", onUploadAbort},
+        {"file_get", onFileGet},
     };
     return table;
 }

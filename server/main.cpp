@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "server/accounts/handlers.h"
+#include "server/files/files.h"
 #include "server/transport/http_upgrade.h"
 #include "server/log.h"
 #include "server/server.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     int sigfd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
 
     if (!ensureDataDir(s.opt.dataDir, error) || !loadOrCreateIdentity(s.opt.dataDir, s.identity, error) ||
-        !startAccounts(s, error)) {
+        !startAccounts(s, error) || !startFiles(s, error)) {
         std::fprintf(stderr, "parlenza-server: %s\n", error.c_str());
         return 1;
     }
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     s.loop.run(1000, [&] { tickConns(s); });
 
     closeAll(s);
+    stopFiles(s);
     stopAccounts(s);
     s.loop.remove(sigfd);
     ::close(sigfd);

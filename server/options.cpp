@@ -20,7 +20,8 @@ const char* usageText() {
            "                       port's number, or \"same\", shares that port; \"any\" picks\n"
            "                       a free port)\n"
            "  --idle-timeout S     close connections silent for S seconds (default 90)\n"
-           "  --help               show this text\n") + accountUsageText();
+           "  --help               show this text\n") + accountUsageText() +
+           fileUsageText();
     return text.c_str();
 }
 
@@ -35,7 +36,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         }
         if (name == "--help" || name == "-h") return ParseResult::Help;
         const bool known = name == "--data" || name == "--bind" || name == "--port" ||
-                           name == "--ws-port" || name == "--idle-timeout" || isAccountOption(name);
+                           name == "--ws-port" || name == "--idle-timeout" || isAccountOption(name) ||
+                           isFileOption(name);
         if (!known) {
             error = "unknown argument: " + args[i];
             return ParseResult::Error;
@@ -55,6 +57,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         else if (name == "--ws-port" && value == "same") opt.wsPort = kWsPortSame;
         else if (name == "--ws-port") ok = parseIntOption(value, 0, 65535, opt.wsPort);
         else if (name == "--idle-timeout") ok = parseIntOption(value, 1, 86400, opt.idleTimeout);
+        else if (isFileOption(name)) ok = parseFileOption(name, value, opt.files);
         else ok = parseAccountOption(name, value, opt.acct);
         if (!ok) {
             error = "bad value for " + name + ": " + value;

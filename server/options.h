@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/accounts/account_options.h"
+#include "server/files/file_options.h"
 
 constexpr int kWsPortAny = -1;   // "--ws-port any": a free port (tests)
 constexpr int kWsPortSame = -2;  // "--ws-port same": share the packet port
@@ -16,6 +17,7 @@ struct Options {
     int wsPort = 443;        // 0 turns the web route off; or kWsPortAny, kWsPortSame
     int idleTimeout = 90;    // seconds without any received byte before a connection is closed
     AccountOptions acct;
+    FileOptions files;
 };
 
 // The web route shares the packet port's listener.

@@ -165,6 +165,23 @@ CREATE TABLE read_marks (
 );
 CREATE INDEX read_marks_cid ON read_marks(cid);
 )sql",
+        // 3: uploaded files. The file itself is in the data folder's "files" folder, named by
+        // its id; pictures name it in users.avatar, users.banner_image and guilds.icon.
+        R"sql(
+CREATE TABLE files (
+    fid     TEXT PRIMARY KEY,          -- 32 random hex digits
+    owner   INTEGER NOT NULL,          -- the uploader; no foreign key: a server icon outlives it
+    kind    INTEGER NOT NULL,          -- 0 attachment, 1 profile picture, 2 server icon, 3 banner
+    name    TEXT NOT NULL,             -- as the client named it; never part of a path
+    size    INTEGER NOT NULL,
+    created INTEGER NOT NULL,          -- Unix seconds
+    used    INTEGER NOT NULL DEFAULT 0 -- Unix seconds of the first use as a picture; 0 while unused
+);
+CREATE INDEX files_created ON files(created);
+CREATE INDEX users_avatar ON users(avatar);
+CREATE INDEX users_banner_image ON users(banner_image);
+CREATE INDEX guilds_icon ON guilds(icon);
+)sql",
     };
     return steps;
 }

@@ -12,6 +12,7 @@
 #include "net/pkt.h"
 #include "server/accounts/state.h"
 #include "server/community/state.h"
+#include "server/files/state.h"
 #include "server/transport/identity.h"
 #include "server/transport/loop.h"
 #include "server/options.h"
@@ -81,6 +82,7 @@ struct Server {
     std::unordered_map<int, std::unique_ptr<Conn>> conns;  // by socket
     Accounts accounts;
     Community community;
+    Files files;
 };
 
 // Opens a listening socket on `port` (0 picks a free one) for `entry` and adds it to

@@ -7,6 +7,7 @@
 #include "server/community/handlers.h"
 #include "server/community/perms.h"
 #include "server/community/request.h"
+#include "server/files/files.h"
 #include "net/perm_bits.h"
 
 namespace {
@@ -17,14 +18,6 @@ constexpr size_t kMaxWelcomeText = 256;
 constexpr const char* kBadName = "Give the server a name of 1 to 100 characters.";
 
 bool hasKey(const Pkt& p, const char* key) { return !p.records.empty() && p.records[0].count(key) > 0; }
-
-// A file id or empty.
-bool validFileRef(const std::string& v) {
-    if (v.size() > 19) return false;
-    for (char ch : v)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
 
 // 0, or a text channel of the server.
 bool welcomeChannelOk(const GuildView& v, int64_t cid) {
@@ -50,7 +43,8 @@ void onGuildCreate(Server& s, Conn& c, const Pkt& p) {
     sendOk(s, c, p.type, "Server created.", {{"gid", std::to_string(gid)}});
 }
 
-// An absent "icon" leaves the icon as it is; a present, empty one removes it.
+// An absent "icon" leaves the icon as it is; a present, empty one removes it; a new one must
+// be the sender's own finished icon upload, and the icon it replaces is deleted.
 void onGuildUpdate(Server& s, Conn& c, const Pkt& p) {
     auto me = signedInUser(s, c, p);
     if (!me) return;
@@ -63,11 +57,13 @@ void onGuildUpdate(Server& s, Conn& c, const Pkt& p) {
     std::string icon = v->g.icon;
     if (hasKey(p, "icon")) {
         icon = p.get("icon");
-        if (!validFileRef(icon)) return sendError(s, c, p.type, "That icon isn't a file on this server.");
+        if (!pictureAllowed(s.accounts.db, me->id, kFileIcon, icon, v->g.icon))
+            return sendError(s, c, p.type, "That icon isn't a file on this server.");
     }
     Stmt q(s.accounts.db, "UPDATE guilds SET name = ?1, descr = ?2, icon = ?3 WHERE id = ?4");
     q.bind(1, *name).bind(2, *desc).bind(3, icon).bind(4, v->g.id);
     if (!q.run()) return sendError(s, c, p.type, kServerFailed);
+    pictureChanged(s, v->g.icon, icon);
     publishGuildAfter(s, *v);
     sendOk(s, c, p.type, "Server settings saved.");
 }

@@ -4,29 +4,26 @@
 #include "server/community/handlers.h"
 #include "server/community/model.h"
 #include "server/community/request.h"
+#include "server/files/files.h"
 
 namespace {
 
 constexpr int64_t kKnownBadges = 1 | 2;
 
-// A file id or empty; the key must be there ("fid" empty removes the picture).
-std::optional<std::string> fileRef(const Pkt& p) {
-    if (p.records.empty() || !p.records[0].count("fid")) return std::nullopt;
-    const std::string& v = p.get("fid");
-    if (v.size() > 19) return std::nullopt;
-    for (char ch : v)
-        if (ch < '0' || ch > '9') return std::nullopt;
-    return v;
-}
-
-void setPicture(Server& s, Conn& c, const Pkt& p, const char* sql) {
+// "fid" must be there: empty removes the picture; otherwise it is the user's own finished
+// upload of the kind, and the picture it replaces is deleted.
+void setPicture(Server& s, Conn& c, const Pkt& p, int kind, std::string User::*field, const char* sql) {
     auto me = signedInUser(s, c, p);
     if (!me) return;
-    auto fid = fileRef(p);
-    if (!fid) return sendError(s, c, p.type, "That picture isn't a file on this server.");
+    const bool present = !p.records.empty() && p.records[0].count("fid");
+    const std::string& fid = p.get("fid");
+    const std::string before = (*me).*field;
+    if (!present || !pictureAllowed(s.accounts.db, me->id, kind, fid, before))
+        return sendError(s, c, p.type, "That picture isn't a file on this server.");
     Stmt q(s.accounts.db, sql);
-    q.bind(1, *fid).bind(2, me->id);
+    q.bind(1, fid).bind(2, me->id);
     if (!q.run()) return sendError(s, c, p.type, kServerFailed);
+    pictureChanged(s, before, fid);
     publishUser(s, me->id);
     sendOk(s, c, p.type, "");
 }
@@ -75,10 +72,12 @@ void onProfile(Server& s, Conn& c, const Pkt& p) {
     sendOk(s, c, p.type, "Profile saved.", {{"bio", *bio}, {"pronouns", *pronouns}, {"banner", std::to_string(*banner)}});
 }
 
-void onSetAvatar(Server& s, Conn& c, const Pkt& p) { setPicture(s, c, p, "UPDATE users SET avatar = ?1 WHERE id = ?2"); }
+void onSetAvatar(Server& s, Conn& c, const Pkt& p) {
+    setPicture(s, c, p, kFileAvatar, &User::avatar, "UPDATE users SET avatar = ?1 WHERE id = ?2");
+}
 
 void onSetBannerImg(Server& s, Conn& c, const Pkt& p) {
-    setPicture(s, c, p, "UPDATE users SET banner_image = ?1 WHERE id = ?2");
+    setPicture(s, c, p, kFileBanner, &User::bannerImage, "UPDATE users SET banner_image = ?1 WHERE id = ?2");
 }
 
 void onBadgesSet(Server& s, Conn& c, const Pkt& p) {

@@ -140,12 +140,12 @@ TEST_F(ServerCommunity, ProfilesPicturesAndBadges) {
     EXPECT_EQ(refused(ann, pkt("profile", {{"display", std::string("bad\x01")}})),
               "The display name can be up to 32 characters.");
 
-    auto avatar = ok(ann, pkt("set_avatar", {{"fid", "77"}}));
-    EXPECT_EQ(recordGet(*findRec(avatar, "sync", "u", "uid", ann.uid), "avatar"), "77");
+    // Pictures must be uploads (the upload tests set them); an invented id is refused.
+    EXPECT_EQ(refused(ann, pkt("set_avatar", {{"fid", "77"}})), "That picture isn't a file on this server.");
     auto removed = ok(ann, pkt("set_avatar", {{"fid", ""}}));
     EXPECT_EQ(recordGet(*findRec(removed, "sync", "u", "uid", ann.uid), "avatar"), "");
     EXPECT_NE(refused(ann, Pkt("set_avatar")), "");  // the key must be there
-    ok(ann, pkt("set_banner_img", {{"fid", "78"}}));
+    EXPECT_NE(refused(ann, pkt("set_banner_img", {{"fid", "78"}})), "");
 
     // Badges: only earned and not hidden ones show; others never see the hidden set.
     dbExec("UPDATE users SET earned = 3 WHERE name = 'ann'");
