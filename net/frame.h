@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,21 +18,28 @@ inline uint32_t readBe32(const unsigned char* p) {
 inline bool frameLengthOk(uint32_t n) { return n >= 1 && n <= kMaxFrameBody; }
 
 // Collects bytes as they arrive and hands out whole frame bodies. The body buffer grows with
-// the bytes actually received, never to the announced length up front.
+// the bytes actually received, never to the announced length up front; it grows by realloc,
+// which can extend a large block in place instead of copying it (a 16 MiB frame trickling in
+// must not stall its reader on copies of the part already received).
 struct FrameReader {
     enum class Result { NeedMore, Frame, BadLength };
 
     // Consumes bytes from `in` (advancing it) until one frame body is complete or `in` is
-    // used up. On Frame, `body()` holds the body until the next call.
+    // used up. On Frame, `body()` holds the body until the next call. BadLength also when
+    // memory for the body cannot be had.
     Result feed(std::string_view& in);
-    const std::string& body() const { return buf; }
+    std::string_view body() const { return {buf.get(), size}; }
     bool midFrame() const { return have > 0 || inBody; }
-    size_t capacity() const { return buf.capacity(); }
+    size_t capacity() const { return cap; }
 
 private:
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
     unsigned char head[4] = {};
     size_t have = 0;      // bytes of the length prefix seen
     uint32_t need = 0;    // body length once the prefix is complete
     bool inBody = false;
-    std::string buf;
+    std::unique_ptr<char, Free> buf;
+    size_t size = 0, cap = 0;
 };

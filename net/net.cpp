@@ -262,7 +262,7 @@ bool socketReadableNow(SockT s) {
 }
 
 // Hands a whole frame on; false for a body that is no packet.
-bool deliver(const std::string& body, bool& posted) {
+bool deliver(std::string_view body, bool& posted) {
     auto p = decodePkt(body);
     if (!p) return false;
     if (Net::packetFilter && Net::packetFilter(*p)) return true;

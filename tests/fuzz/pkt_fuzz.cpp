@@ -85,7 +85,7 @@ void checkFrameReader(std::string_view data) {
             const auto res = reader.feed(in);
             if (res == FrameReader::Result::Frame) {
                 PZ_CHECK(frameLengthOk(uint32_t(reader.body().size())));
-                got.bodies.push_back(reader.body());
+                got.bodies.emplace_back(reader.body());
                 checkRoundTrip(reader.body());
             } else if (res == FrameReader::Result::BadLength) {
                 got.bad = true;

@@ -45,7 +45,7 @@ std::vector<std::string> readAll(const std::string& bytes, size_t chunk, bool& b
         while (!in.empty()) {
             const auto res = r.feed(in);
             if (res == FrameReader::Result::Frame) {
-                out.push_back(r.body());
+                out.emplace_back(r.body());
             } else if (res == FrameReader::Result::BadLength) {
                 bad = true;
                 break;
@@ -96,7 +96,7 @@ TEST(FrameReader, AcceptsLargestFrameWithoutReservingItUpFront) {
     EXPECT_TRUE(in.empty());
     EXPECT_TRUE(r.midFrame());
     // A peer announcing 16 MiB and sending three bytes must not cost 16 MiB.
-    EXPECT_LT(r.body().capacity(), size_t(1) << 20);
+    EXPECT_LT(r.capacity(), size_t(1) << 20);
 
     const std::string chunk(1 << 20, 'x');
     size_t left = n - 3;
