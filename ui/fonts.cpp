@@ -10,6 +10,7 @@ const FontSpec kFontTable[kFontCount] = {
 
 std::wstring uiFace = L"Segoe UI";
 std::wstring displayFace = L"Segoe UI";
+std::wstring codeFace = L"Consolas";
 
 std::wstring weightFamily(std::wstring_view face, int weight) {
     const wchar_t* suffix = nullptr;

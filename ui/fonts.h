@@ -22,7 +22,7 @@ struct FontSpec {
 extern const FontSpec kFontTable[kFontCount];
 
 // Chosen once at start (chooseFaces); the fallbacks until then.
-extern std::wstring uiFace, displayFace;
+extern std::wstring uiFace, displayFace, codeFace;
 
 // The family that holds `weight` of `face` where weights other than regular and bold are
 // families of their own: "Figtree" at 600 is "Figtree SemiBold"; 400 and 700 stay `face`.
@@ -34,7 +34,8 @@ int loadFontFolder(const std::wstring& folder);
 // A family exists when the system reports at least one font of it (name cut to 31 characters).
 bool fontFamilyExists(std::wstring_view family);
 // UI face: "Figtree", else "Segoe UI"; display face: "Bricolage Grotesque", else
-// "Segoe UI Variable Display", else "Segoe UI".
+// "Segoe UI Variable Display", else "Segoe UI"; code face: "Consolas", else the shipped
+// "JetBrains Mono".
 void chooseFaces();
 // (Re)builds the table at the current uiScale.
 void createFonts();

@@ -16,11 +16,11 @@ int CALLBACK countFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM coun
 }
 
 const std::wstring& faceOf(FaceKind kind) {
-    static const std::wstring code = L"Consolas", emoji = L"Segoe UI Emoji";
+    static const std::wstring emoji = L"Segoe UI Emoji";
     switch (kind) {
     case FaceUi: return uiFace;
     case FaceDisplay: return displayFace;
-    case FaceCode: return code;
+    case FaceCode: return codeFace;
     default: return emoji;
     }
 }
@@ -60,6 +60,7 @@ void chooseFaces() {
     if (fontFamilyExists(L"Bricolage Grotesque")) displayFace = L"Bricolage Grotesque";
     else if (fontFamilyExists(L"Segoe UI Variable Display")) displayFace = L"Segoe UI Variable Display";
     else displayFace = L"Segoe UI";
+    codeFace = !fontFamilyExists(L"Consolas") && fontFamilyExists(L"JetBrains Mono") ? L"JetBrains Mono" : L"Consolas";
 }
 
 void createFonts() {
