@@ -16,17 +16,17 @@ namespace fs = std::filesystem;
 
 std::string id(int64_t v) { return std::to_string(v); }
 
-// A picture made by ImageMagick: `spec` is its options and output, such as
+// A picture made by ImageMagick: `args` are its options and output, such as
 // "-size 40x30 xc:red png:-".
-std::string picture(const std::string& spec) {
+std::string picture(const std::string& args) {
     std::string out;
-    if (FILE* p = popen(("convert " + spec + " 2>/dev/null").c_str(), "r")) {
+    if (FILE* p = popen(("convert " + args + " 2>/dev/null").c_str(), "r")) {
         char buf[65536];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         if (pclose(p) != 0) out.clear();
     }
-    EXPECT_FALSE(out.empty()) << "convert " << spec;
+    EXPECT_FALSE(out.empty()) << "convert " << args;
     return out;
 }
 
