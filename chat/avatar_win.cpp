@@ -1,13 +1,16 @@
-// Avatars: the fallback disc with the initial in the user's colour, the presence dot and the
-// speaking ring. (Pictures come with the image store.)
+// Avatars: the user's picture, or the fallback disc with the initial in the user's colour; the
+// presence dot and the speaking ring.
 #include <windows.h>
 
 #include <algorithm>
 
+#include "chat/image_store_win.h"
 #include "chat/nav_paint.h"
 #include "chat/nav_text.h"
+#include "state/client_state.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
+#include "ui/images.h"
 #include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
@@ -35,6 +38,13 @@ int initialFont(int size) {
     return fontLabel;
 }
 
+// The own picture for the signed-in user, else the one of the user record.
+std::string_view avatarFile(int64_t userId) {
+    if (userId != 0 && userId == clientState.me.uid) return clientState.me.avatar;
+    const User* u = findUser(userId);
+    return u ? std::string_view(u->avatar) : std::string_view();
+}
+
 }  // namespace
 
 void drawAvatar(int x, int y, int size, int64_t userId, std::string_view name, std::string_view status,
@@ -46,9 +56,13 @@ void drawAvatar(int x, int y, int size, int64_t userId, std::string_view name, s
         fillCircle(cx, cy, half + 3 * s, colSuccess);
         fillCircle(cx, cy, half + 1.5f * s, back);
     }
-    fillCircle(cx, cy, half, kAvatarColours[avatarColourIndex(userId)]);
-    drawText(std::wstring_view(avatarInitial(name)), {x, y, x + size, y + size}, initialFont(size), rgb(255, 255, 255),
-             TextLine | TextCenter);
+    if (Gdiplus::Bitmap* picture = imageFor(avatarFile(userId))) {
+        drawImageRounded(picture, float(x), float(y), float(size), -1);
+    } else {
+        fillCircle(cx, cy, half, kAvatarColours[avatarColourIndex(userId)]);
+        drawText(std::wstring_view(avatarInitial(name)), {x, y, x + size, y + size}, initialFont(size),
+                 rgb(255, 255, 255), TextLine | TextCenter);
+    }
     if (!status.empty()) {
         const float dot = float(size) - 0.16f * float(size);
         statusDot(float(x) + dot, float(y) + dot, std::max(0.15f * float(size), 4 * s), status, back);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "chat/image_store_win.h"
 #include "chat/nav_draw_win.h"
 #include "chat/nav_paint.h"
 #include "chat/rail_badges.h"
@@ -13,6 +14,7 @@
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
+#include "ui/images.h"
 #include "ui/overlay_win.h"
 #include "ui/paint_win.h"
 #include "ui/scroll.h"
@@ -69,8 +71,12 @@ void serverIcon(int x, int y, int64_t guildId, const Guild& g) {
     const bool selected = clientState.currentGuild == guildId;
     const float h = hoverAmount(r);
     drawRailButton(r, h, bgCard, selected ? accent : bgHover, selected);
-    drawText(std::wstring_view(nameInitials(g.name)), r, fontBodySemibold, selected ? kNavWhite : text,
-             TextLine | TextCenter);
+    if (Gdiplus::Bitmap* icon = imageFor(g.icon)) {
+        drawImageRounded(icon, float(r.left), float(r.top), float(r.height()), 0.3f * float(r.height()));
+    } else {
+        drawText(std::wstring_view(nameInitials(g.name)), r, fontBodySemibold, selected ? kNavWhite : text,
+                 TextLine | TextCenter);
+    }
     const bool unread = guildShowsUnread(guildId);
     drawRailPill(x, (r.top + r.bottom) / 2, selected ? 40 : unread ? std::max(8.f, 20 * h) : 20 * h);
     if (voiceGuild() == guildId && clientState.voiceChannel != 0) {

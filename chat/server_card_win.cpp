@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chat/chat_hooks.h"
+#include "chat/image_store_win.h"
 #include "chat/nav_paint.h"
 #include "chat/nav_text.h"
 #include "requests/requests.h"
@@ -16,6 +17,7 @@
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
+#include "ui/images.h"
 #include "ui/overlay_win.h"
 #include "ui/text_win.h"
 #include "ui/theme.h"
@@ -60,7 +62,11 @@ int cardContent(int64_t serverId, const Rect& r, Overlay* o, bool paint) {
         const Rect icon{left, r.top + px(38), left + px(72), r.top + px(110)};
         fillRoundRect(inflateRect(icon, px(4), px(4)), 24 * uiScale, bgContent);
         fillRoundRect(icon, 20 * uiScale, bgCard);
-        drawText(std::wstring_view(initials(g.name)), icon, fontTitle, text, TextLine | TextCenter);
+        if (Gdiplus::Bitmap* picture = imageFor(g.icon)) {
+            drawImageRounded(picture, float(icon.left), float(icon.top), float(icon.width()), 20 * uiScale);
+        } else {
+            drawText(std::wstring_view(initials(g.name)), icon, fontTitle, text, TextLine | TextCenter);
+        }
     }
     int y = r.top + px(122);
 

@@ -76,7 +76,7 @@ void onInvite(const Pkt& p) {
     if (stateHooks.openInviteModal) stateHooks.openInviteModal(toInt(p.get("gid")), p.get("code"));
 }
 
-// Message, upload, download, voice, call, stream, update and GIF packets get their handlers
+// Message, attachment upload, voice, call, stream, update and GIF packets get their handlers
 // with the features that own them; until then they are dropped like unknown types.
 const std::unordered_map<std::string_view, Handler>& handlers() {
     static const std::unordered_map<std::string_view, Handler> table = {
@@ -106,6 +106,10 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"ok", handleOk},
         {"error", handleError},
         {"export_data", [](const Pkt& p) { saveDataExport(p.get("text")); }},
+        {"file_data", handleFileData},
+        {"file_err", handleFileErr},
+        {"upload_ready", handleUploadReady},
+        {"upload_done", handleUploadDone},
     };
     return table;
 }

@@ -12,6 +12,11 @@ void dispatchPacket(const Pkt& p);
 void handleReady(const Pkt& p);
 void handleOk(const Pkt& p);
 void handleError(const Pkt& p);
+// "file_data", "file_err", "upload_ready" and "upload_done".
+void handleFileData(const Pkt& p);
+void handleFileErr(const Pkt& p);
+void handleUploadReady(const Pkt& p);
+void handleUploadDone(const Pkt& p);
 
 // The "presence" a "ready" sends to put the status back to "dnd" while in Game Mode.
 std::optional<Pkt> gameModePresence();

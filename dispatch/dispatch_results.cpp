@@ -6,6 +6,7 @@
 #include "state/client_state.h"
 #include "dispatch/dispatch.h"
 #include "state/navigation.h"
+#include "requests/file_transfer.h"
 #include "requests/requests.h"
 #include "state/state_hooks.h"
 #include "base/slot_text.h"
@@ -105,7 +106,10 @@ void handleError(const Pkt& p) {
     } else if (ctx == "gif_search") {
         if (stateHooks.gifSearchFailed) stateHooks.gifSearchFailed(msg);
     } else if (oneOf(ctx, {"upload_begin", "upload_chunk", "upload"})) {
-        if (!(stateHooks.uploadFailed && stateHooks.uploadFailed(msg))) askErrorToast(msg);
+        if (!(stateHooks.uploadFailed && stateHooks.uploadFailed(msg))) {
+            dropBlobUploads(blobUploads);  // no file upload took it: it belongs to the pictures
+            askErrorToast(msg);
+        }
     } else {
         if (ctx == "stream_watch" && stateHooks.stopWatchingStream) stateHooks.stopWatchingStream();
         if (ctx == "voice_join" && s.voiceChannel != 0 && s.currentChannel != s.voiceChannel) {

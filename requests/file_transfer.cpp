@@ -22,8 +22,12 @@ void send(const FileStore& store, const Pkt& p) {
 }
 
 void repaint(const FileStore& store) {
-    if (store.repaint) store.repaint();
-    else askRepaint();
+    if (store.repaint) {
+        store.repaint();
+    } else {
+        askRepaint();
+        askRepaintPopups();  // the server card shows an icon too
+    }
 }
 
 void fail(FileStore& store, FileEntry& e) {

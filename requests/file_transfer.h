@@ -41,7 +41,7 @@ struct FileStore {
     // Turns the complete bytes of an in-memory download into a picture; false marks it failed.
     // Unset (no decoder here): the entry stays ready with its bytes.
     std::function<bool(const std::string& fid, const std::string& bytes)> decode;
-    std::function<void()> repaint;                          // unset: askRepaint
+    std::function<void()> repaint;                          // unset: askRepaint and askRepaintPopups
     int connection = 0;  // the connection the running downloads were asked on
 };
 

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "net/net.h"
+#include "requests/file_transfer.h"
 #include "session/auth.h"
 #include "session/session_store.h"
 #include "state/client_state.h"
@@ -98,6 +99,7 @@ void requestCaptcha() {
 }
 
 void onNetState() {
+    downloadsOnNetState(fileStore, Net::state() == Connected, Net::connectionCount());
     if (Net::state() == Connected && Net::connectionCount() != gGreetedConnection) {
         gGreetedConnection = Net::connectionCount();
         Pkt hello("hello");

@@ -170,6 +170,8 @@ uint32_t gifCurrentFrame(Gdiplus::Image* bitmap) {
     return it == gifTable().end() ? 0 : it->second.current;
 }
 
+void forgetGif(Gdiplus::Image* bitmap) { gifTable().erase(bitmap); }
+
 void drawImageRounded(Gdiplus::Image* bitmap, float x, float y, float size, float radius) {
     if (!bitmap || !currentTarget || !currentTarget->g || !(size > 0)) return;
     Gdiplus::Graphics& g = *currentTarget->g;

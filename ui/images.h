@@ -30,6 +30,8 @@ void playGif(Gdiplus::Image* bitmap);
 void playGifAt(Gdiplus::Image* bitmap, uint64_t nowMs);
 // The frame shown now (0 for a still picture or one never played).
 uint32_t gifCurrentFrame(Gdiplus::Image* bitmap);
+// Drops what playback knows of a bitmap about to be destroyed (its address may be reused).
+void forgetGif(Gdiplus::Image* bitmap);
 
 // The bitmap stretched into (x, y, size, size) of the current target, clipped to a rounded
 // square of `radius`, or to a circle when radius < 0.

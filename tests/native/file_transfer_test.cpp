@@ -1,6 +1,7 @@
 // Downloads into memory and blob uploads: the bookkeeping behind every picture from the server.
 #include <gtest/gtest.h>
 
+#include "dispatch/dispatch.h"
 #include "requests/file_transfer.h"
 
 namespace {
@@ -248,6 +249,37 @@ TEST_F(Blobs, ReadyThenDoneCompletesByKeyAndFid) {
     uploadBlob(uploads, "B", "banner", UploadBanner, nullptr, 1);
     dropBlobUploads(uploads);
     EXPECT_FALSE(onBlobReady(uploads, Pkt("upload_ready").set("key", sent.back().get("key")).set("fid", "F9")));
+}
+
+// The dispatcher hands the packets to the client's one store and upload list.
+TEST(FileDispatch, PacketsReachTheStoreAndTheUploads) {
+    std::vector<Pkt> sent, bulk;
+    fileStore.send = [&](const Pkt& p) { sent.push_back(p); };
+    fileStore.repaint = [] {};
+    blobUploads.send = [&](const Pkt& p) { sent.push_back(p); };
+    blobUploads.sendBulk = [&](const Pkt& p) { bulk.push_back(p); };
+
+    requestImage(fileStore, "d1");
+    dispatchPacket(Pkt("file_data").set("fid", "d1").set("off", 0).set("size", 2).set("d", "ok"));
+    EXPECT_EQ(fileStore.entries.at("d1").state, FileReady);
+    requestImage(fileStore, "d2");
+    dispatchPacket(Pkt("file_err").set("fid", "d2"));
+    EXPECT_EQ(fileStore.entries.at("d2").state, FileFailed);
+
+    std::string done;
+    uploadBlob(blobUploads, "bytes", "icon.png", UploadIcon, [&](const std::string& fid) { done = fid; }, 1);
+    dispatchPacket(Pkt("upload_ready").set("key", sent.back().get("key")).set("fid", "F"));
+    ASSERT_EQ(bulk.size(), 1u);
+    dispatchPacket(Pkt("upload_done").set("fid", "F"));
+    EXPECT_EQ(done, "F");
+
+    // A refused upload with no file upload running drops the blobs.
+    uploadBlob(blobUploads, "bytes", "avatar.png", UploadAvatar, nullptr, 2);
+    dispatchPacket(Pkt("error").set("ctx", "upload_begin").set("msg", "Too many uploads."));
+    EXPECT_TRUE(blobUploads.running.empty());
+
+    fileStore = FileStore{};
+    blobUploads = BlobUploads{};
 }
 
 }  // namespace

@@ -11,5 +11,5 @@ gtest_discover_tests(image_gate_tests DISCOVERY_TIMEOUT 30)
 # Downloads into memory, blob uploads and GIF timing.
 add_executable(image_store_tests ${CMAKE_CURRENT_LIST_DIR}/file_transfer_test.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/gif_timing_test.cpp)
-target_link_libraries(image_store_tests PRIVATE pz_requests pz_ui_core GTest::gtest_main)
+target_link_libraries(image_store_tests PRIVATE pz_dispatch pz_ui_core GTest::gtest_main)
 gtest_discover_tests(image_store_tests DISCOVERY_TIMEOUT 30)
