@@ -100,7 +100,14 @@ GdiMeasurer::~GdiMeasurer() {
     if (dc) DeleteDC(dc);
 }
 
-void GdiMeasurer::select(StyleFlags style) { SelectObject(dc, layoutFont(style)); }
+// The DC holds a layout font only during one measurement: fonts are deleted when the scale
+// changes, and GDI must not delete a font that a DC still holds.
+struct GdiMeasurer::Selected {
+    HDC dc;
+    HGDIOBJ old;
+    Selected(HDC d, StyleFlags style) : dc(d), old(SelectObject(d, layoutFont(style))) {}
+    ~Selected() { SelectObject(dc, old); }
+};
 
 FontMetrics GdiMeasurer::metrics(StyleFlags style) {
     style &= kFontStyleMask;
@@ -109,7 +116,7 @@ FontMetrics GdiMeasurer::metrics(StyleFlags style) {
         metricsScale = uiScale;
     }
     if (auto it = known.find(style); it != known.end()) return it->second;
-    select(style);
+    Selected font(dc, style);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const FontMetrics fm{int(tm.tmHeight), int(tm.tmAscent), int(tm.tmDescent)};
@@ -119,7 +126,7 @@ FontMetrics GdiMeasurer::metrics(StyleFlags style) {
 
 int GdiMeasurer::width(StyleFlags style, std::u16string_view text) {
     if (text.empty()) return 0;
-    select(style);
+    Selected font(dc, style);
     SIZE size{};
     const std::wstring_view w = wide(text);
     GetTextExtentPoint32W(dc, w.data(), int(w.size()), &size);
@@ -129,7 +136,7 @@ int GdiMeasurer::width(StyleFlags style, std::u16string_view text) {
 void GdiMeasurer::prefixWidths(StyleFlags style, std::u16string_view text, std::vector<int>& out) {
     out.assign(text.size(), 0);
     if (text.empty()) return;
-    select(style);
+    Selected font(dc, style);
     SIZE size{};
     const std::wstring_view w = wide(text);
     if (!GetTextExtentExPointW(dc, w.data(), int(w.size()), 0, nullptr, out.data(), &size)) {

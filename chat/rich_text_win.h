@@ -30,7 +30,7 @@ private:
     HDC dc = nullptr;
     float metricsScale = 0;
     std::map<StyleFlags, FontMetrics> known;
-    void select(StyleFlags style);
+    struct Selected;
 };
 
 // The layout at the current scale, measured with GDI.

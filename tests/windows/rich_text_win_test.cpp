@@ -28,6 +28,7 @@
 #include "ui/pointer.h"
 #include "ui/theme.h"
 #include "ui/units.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ void layers(const Rect& client) {
     fillRect(client, bgContent);
     rtDraw(*shown, kOrigin, kOrigin, shownMessage, text, kServer);
     if (shownJumbo) rtDraw(*shownJumbo, kOrigin, kOrigin + shown->height + px(12), shownMessage, text, kServer);
+}
+
+// drawEmoji for reactions and pickers: a colour image in its square, text where none renders.
+void emojiLayers(const Rect& client) {
+    fillRect(client, bgContent);
+    drawEmoji("\xF0\x9F\x98\x80", px(10), px(10), px(32));
 }
 
 const char16_t* kEveryElement =
@@ -233,8 +240,7 @@ TEST_F(RichTextWin, OnlyWebAddressesReachTheBrowser) {
     EXPECT_EQ(modal.confirmTitle, "Leaving Parlenza");
     EXPECT_EQ(modal.confirmButton, "Visit site");
     EXPECT_EQ(modal.confirmText, "This link opens in your browser:\n\nHTTPS://Example.org/Path\n\nOnly continue if you trust it.");
-    ASSERT_TRUE(modal.confirmAction);
-    modal.confirmAction();
+    confirmSubmit();  // "Visit site"
     EXPECT_EQ(opened, std::vector<std::string>{"HTTPS://Example.org/Path"});
 
     // A click on a link of a message goes the same way.
@@ -243,6 +249,20 @@ TEST_F(RichTextWin, OnlyWebAddressesReachTheBrowser) {
     frame();
     click(fragmentBox(*shown, [](const Fragment& f) { return f.linkIndex == 0; }));
     EXPECT_EQ(modal.modalKind, kModalConfirm);
+}
+
+TEST_F(RichTextWin, DrawEmojiFillsItsSquareOnly) {
+    width = px(60);
+    height = px(60);
+    renderFrame(ui, buffer, width, height, emojiLayers);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool in = x >= px(10) && x < px(42) && y >= px(10) && y < px(42);
+            (in ? inside : outside) += GetPixel(buffer.dc, x, y) != COLORREF(bgContent);
+        }
+    EXPECT_GT(inside, px(32) * px(32) / 4);  // the smiley's yellow face covers much of it
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(RichTextWin, LayoutFontsFollowTheStyle) {
