@@ -42,6 +42,7 @@ struct Builder {
     std::vector<int> ascents;       // parallel to out.fragments
     std::vector<int> widths;        // scratch for prefix widths
     std::vector<Piece> pieces;      // scratch for the pieces of a word
+    std::vector<int> pieceWidths;   // and their widths
 
     Builder(TextMeasurer& measurer, int w, RtLayout& layout, bool jumbo) : m(measurer), width(w), out(layout) {
         box = px(jumbo ? 44 : 22);
@@ -177,8 +178,7 @@ struct Builder {
             }
         }
         int total = 0;
-        std::vector<int> pieceWidths;
-        pieceWidths.reserve(pieces.size());
+        pieceWidths.clear();
         for (const Piece& p : pieces) {
             pieceWidths.push_back(p.emoji ? box + spacing : m.width(run.style, word.substr(p.start, p.length)));
             total += pieceWidths.back();
@@ -357,6 +357,8 @@ void FixedMeasurer::prefixWidths(StyleFlags style, std::u16string_view text, std
 std::shared_ptr<const RtLayout> buildLayout(std::u16string_view text, int width, bool jumbo, TextMeasurer& measurer) {
     auto layout = std::make_shared<RtLayout>();
     Builder b(measurer, std::max(width, 0), *layout, jumbo);
+    layout->fragments.reserve(std::min<size_t>(text.size() / 6 + 4, 256));  // about a word and a space each
+    b.ascents.reserve(layout->fragments.capacity());
 
     const std::vector<MarkupBlock> blocks = splitBlocks(text);
     int32_t counter = 0;  // one spoiler numbering for the whole message
