@@ -30,3 +30,15 @@ if(TARGET Parlenza)
   add_test(NAME win_image_store_tests COMMAND win_image_store_tests)
   set_tests_properties(win_image_store_tests PROPERTIES TIMEOUT 180)
 endif()
+
+# Pictures against the real server: blob uploads, thirty avatars fetched four at a time, and a
+# download that loses its connection halfway.
+if(TARGET Parlenza AND PZ_NATIVE_SERVER)
+  add_executable(win_picture_server_tests ${CMAKE_CURRENT_LIST_DIR}/pictures_server_win_test.cpp)
+  target_link_libraries(win_picture_server_tests PRIVATE pz_chat pz_dispatch pz_test_client gtest)
+  target_compile_definitions(win_picture_server_tests PRIVATE PZ_FONTS_DIR=L"Z:$<TARGET_FILE_DIR:Parlenza>/fonts"
+                                                              PZ_ARTIFACTS_DIR=L"Z:${CMAKE_BINARY_DIR}/artifacts")
+  add_dependencies(win_picture_server_tests Parlenza)
+  add_test(NAME win_picture_server_tests COMMAND win_picture_server_tests Z:${fixtureDir})
+  set_tests_properties(win_picture_server_tests PROPERTIES FIXTURES_REQUIRED win_server TIMEOUT 300)
+endif()
