@@ -136,8 +136,9 @@ void downloadsOnNetState(FileStore& store, bool connected, int count) {
 }
 
 Pkt uploadBeginBlobPkt(std::string_view name, int64_t size, int32_t kind, std::string_view key) {
-    return Pkt("upload_begin").set("name", std::string(name)).set("size", size).set("kind", kind).set("key",
-                                                                                                        std::string(key));
+    Pkt p("upload_begin");
+    p.set("name", std::string(name)).set("size", size).set("kind", kind).set("key", std::string(key));
+    return p;
 }
 
 Pkt uploadChunkPkt(std::string_view fid, std::string_view bytes) {

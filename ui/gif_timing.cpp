@@ -1,17 +1,20 @@
 #include "ui/gif_timing.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 constexpr uint32_t kDefaultDelayMs = 100;
 constexpr uint32_t kShortestDelayMs = 20;
+// Delays are kept where a sum of two frames still fits 32 bits.
+constexpr uint64_t kLongestDelayMs = std::numeric_limits<uint32_t>::max() / 2;
 }  // namespace
 
 std::vector<uint32_t> gifDelays(const std::vector<uint32_t>& raw, uint32_t frames) {
     std::vector<uint32_t> delays(frames, kDefaultDelayMs);
     for (uint32_t i = 0; i < frames && i < raw.size(); ++i) {
         const uint64_t ms = uint64_t(raw[i]) * 10;
-        if (ms >= kShortestDelayMs) delays[i] = ms > std::numeric_limits<uint32_t>::max() / 2 ? std::numeric_limits<uint32_t>::max() / 2 : uint32_t(ms);
+        if (ms >= kShortestDelayMs) delays[i] = uint32_t(std::min<uint64_t>(ms, kLongestDelayMs));
     }
     return delays;
 }
