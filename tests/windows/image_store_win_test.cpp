@@ -373,6 +373,35 @@ TEST_F(Avatars, ADroppedConnectionMidDownloadStillEndsWithThePicture) {
     EXPECT_LE(server.largestRunning, 4);
 }
 
+// The rail draws a server's icon in its rounded square, and the initials for one without.
+TEST_F(Avatars, TheRailShowsServerIcons) {
+    clientState.guilds[10].name = "Pictures";
+    clientState.guilds[10].icon = "av3";
+    clientState.guilds[20].name = "Initials Only";
+    UiContext ui;
+    BackBuffer rail;
+    auto column = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < rail.height; ++y) {
+            if (looksLike(pixel(rail, 36, y), colourOf(3), 12)) rows.push_back(y);
+        }
+        return rows;
+    };
+    for (int i = 0; i < 20 && column().empty(); ++i) {
+        renderFrame(ui, rail, 72, 320, [](const Rect& client) { paintRail(client); });
+        server.deliver();
+    }
+    const std::vector<int> rows = column();
+    ASSERT_FALSE(rows.empty()) << "no icon drawn";
+    EXPECT_EQ(rows.back() - rows.front() + 1, 48);  // the whole 48 px square, nothing else
+    // The corners are cut: radius 0.3 x 48.
+    EXPECT_FALSE(looksLike(pixel(rail, 12, rows.front()), colourOf(3), 12));
+    EXPECT_TRUE(looksLike(pixel(rail, 12 + 24, rows.front() + 1), colourOf(3), 12));
+    EXPECT_TRUE(savePartAsPng(rail.dc, {0, 0, rail.width, rail.height},
+                              std::wstring(PZ_ARTIFACTS_DIR) + L"\\rail_icons.png"));
+    freeBackBuffer(rail);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return runGdiplusTests(argc, argv); }
