@@ -23,13 +23,16 @@ wine_up() {
     # Xvfb picks a free display number itself and reports it on the given descriptor.
     local dfile="$dir/xvfb.display"
     rm -f "$dfile"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$dfile" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset 3>"$dfile" >"$dir/xvfb.log" 2>&1 &
     _wine_pids+=($!)
     _wine_xvfb_started=1
     local i
     for i in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
     [ -s "$dfile" ] || { echo "wine harness: Xvfb did not start (see $dir/xvfb.log)" >&2; return 1; }
     export DISPLAY=":$(head -n 1 "$dfile")"
+    # A bare display has no resource database, and then every X resource look-up (hundreds per
+    # painted frame under Wine) reads the home folder's resource files again; one entry stops it.
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96" || true
     # Without a window manager, hiding an activated window stalls for seconds.
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     _wine_pids+=($!)

@@ -3,8 +3,8 @@
 # real Parlenza.exe under Wine driven by synthetic input, and a native second client (the
 # driver's session mode) as another member. The user signs in, creates a server from the rail,
 # invites through the server menu and copies the code; the second account joins with it and
-# shows up in the member list, online, then idle with a custom status, then offline. Every step
-# leaves a screenshot in the artifacts folder.
+# shows up in the member list, online, then idle with a custom status, then offline; at the end
+# the window opens again at 144 dpi. Every step leaves a screenshot in the artifacts folder.
 # Usage: community_e2e.sh SERVER_BINARY E2E_DRIVER CLIENT_EXE WORK_DIR ARTIFACTS_DIR
 set -euo pipefail
 server=$1 driver=$2 exe=$3 work=$4 artifacts=$5
@@ -17,6 +17,7 @@ peer=""
 cleanup() {
   [ -n "$peer" ] && { echo quit >&8 2>/dev/null || true; }
   stopClient
+  setDpi 96
   stopServer
 }
 trap cleanup EXIT
@@ -235,4 +236,32 @@ echo "ban reason: $(sql "select reason from bans where gid = $gid")"
 case "$(ask "join $pasted")" in ok*) fail "a banned member joined again" ;; esac
 sleep 0.6
 shot banned
+
+# -- 8. The same window at 144 dpi: the stored session signs in again and everything is drawn
+# half as large again (the sidebar from 108 to 468, the member list 360 wide under an 81 high
+# header).
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+waitFor 15 clientGone || fail "the client did not quit on close"
+stopClient
+setDpi 144
+launchClient
+waitFor 30 findClient || fail "Parlenza.exe did not start at 144 dpi"
+waitFor 20 findWindow || fail "no window titled Parlenza at 144 dpi"
+xdotool windowsize "$window" 2000 1300 >/dev/null 2>&1 || true
+resumed() { grep -q "signed in as user .* (stored session)" "$log"; }
+waitFor 20 resumed || fail "the stored session did not sign in again"
+ocr() {  # W H X Y: the text in that part of the window
+  grab
+  convert "$work/cur.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -resize 200% -negate "$work/ocr.png"
+  tesseract "$work/ocr.png" - --psm 6 2>/dev/null | tr -s ' \n' ' '
+}
+grab
+read -r width height <<<"$(identify -format '%w %h' "$work/cur.png")"
+[ "$width" -ge 1620 ] || fail "the window is only $width wide at 144 dpi"
+sidebar144() { ocr 360 $((height - 200)) 108 80 | grep -qi lounge; }
+waitFor 20 sidebar144 || fail "the sidebar does not show the channels at 144 dpi ($(ocr 360 $((height - 200)) 108 80))"
+members144() { ocr 360 $((height - 81)) $((width - 360)) 81 | grep -qiE "online ?- ?1"; }
+waitFor 20 members144 || fail "the member list is not where it belongs at 144 dpi ($(ocr 360 $((height - 81)) $((width - 360)) 81))"
+shot signed-in-144dpi
+echo "144 dpi window: ${width}x${height}"
 echo "end to end (community): passed"

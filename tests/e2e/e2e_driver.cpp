@@ -12,9 +12,14 @@
 //                                      "ready" snapshot is asked for), else "no"
 //         user NAME                    "STATUS CUSTOM" of that user as this client sees them
 //         disconnect                   the connection closes (presence goes offline)
+//         server NAME                  "ok GID": a new server owned by this account
+//         invite GID                   "ok CODE"
+//         avatar FILE                  the picture uploaded and set as this account's avatar
+//         icon GID FILE                the picture uploaded and set as the server's icon
 //         quit
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -56,6 +61,26 @@ struct Session {
             Pkt p = nextPkt(c, timeoutMs);
             note(p);
             if (p.type == type || p.type == "error" || p.type == "(nothing)") return p;
+        }
+    }
+    // Uploads a picture file as a blob of `kind`; its file id, or empty on failure.
+    std::string upload(const std::string& path, int kind, const std::string& name) {
+        std::ifstream f(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) return {};
+        c.send(pkt("upload_begin", {{"name", name}, {"size", std::to_string(bytes.size())},
+                                    {"kind", std::to_string(kind)}, {"key", "s1"}}));
+        const Pkt ready = until("upload_ready");
+        if (ready.type != "upload_ready") return {};
+        c.send(pkt("upload_chunk", {{"fid", ready.get("fid")}, {"d", bytes}}));
+        return until("upload_done").type == "upload_done" ? ready.get("fid") : std::string();
+    }
+    std::string answer(const char* ctx) {
+        for (;;) {
+            const Pkt p = nextPkt(c);
+            note(p);
+            if (p.type == "ok" && p.get("ctx") == ctx) return "ok";
+            if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
         }
     }
     bool signIn() {
@@ -135,6 +160,41 @@ struct Session {
             auto it = users.find(who);
             if (it == users.end()) return "unknown";
             return it->second["status"] + " " + it->second["custom"];
+        }
+        if (cmd == "server") {
+            std::string serverName;
+            std::getline(in >> std::ws, serverName);
+            c.send(pkt("guild_create", {{"name", serverName}}));
+            for (;;) {
+                const Pkt p = nextPkt(c);
+                note(p);
+                if (p.type == "ok" && p.get("ctx") == "guild_create") return "ok " + p.get("gid");
+                if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
+            }
+        }
+        if (cmd == "invite") {
+            std::string gid;
+            in >> gid;
+            c.send(pkt("invite_create", {{"gid", gid}}));
+            const Pkt p = until("invite");
+            return p.type == "invite" ? "ok " + p.get("code") : "error " + p.get("msg");
+        }
+        if (cmd == "avatar") {
+            std::string path;
+            in >> path;
+            const bool gif = path.size() > 4 && path.substr(path.size() - 4) == ".gif";
+            const std::string fid = upload(path, 1, gif ? "avatar.gif" : "avatar.png");
+            if (fid.empty()) return "error upload failed";
+            c.send(pkt("set_avatar", {{"fid", fid}}));
+            return answer("set_avatar");
+        }
+        if (cmd == "icon") {
+            std::string gid, path;
+            in >> gid >> path;
+            const std::string fid = upload(path, 2, "icon.png");
+            if (fid.empty()) return "error upload failed";
+            c.send(pkt("guild_update", {{"gid", gid}, {"name", "Pictures"}, {"desc", ""}, {"icon", fid}}));
+            return answer("guild_update");
         }
         if (cmd == "disconnect") {
             c.close();

@@ -39,6 +39,10 @@ launchClient() {
 findClient() { client=$(pgrep -f "^Z:.*Parlenza\.exe --server 127\.0\.0\.1:$port\$" | head -n 1); [ -n "$client" ]; }
 findWindow() { window=$(xdotool search --name '^Parlenza$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 clientGone() { ! kill -0 "$client" 2>/dev/null; }
+# The display's dots per inch as Wine reports them to programs started afterwards.
+setDpi() {
+  "$root/tools/wine-exec" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
 stopClient() {
   if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
   if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi

@@ -15,9 +15,6 @@ source "$root/tests/e2e/e2e_lib.sh"
 # Closing the window quits instead of hiding in the notification area.
 printf 'tray=0\n' >"$work/appdata/Parlenza/settings.ini"
 
-setDpi() {
-  "$root/tools/wine-exec" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-}
 cleanup() {
   stopClient
   setDpi 96
@@ -100,7 +97,21 @@ shown=$(tesseract "$work/fingerprint.png" - --psm 6 -c tessedit_char_whitelist=0
 expected=$(echo "$fingerprint" | tr -cd '0-9A-F')
 echo "fingerprint printed: $expected"
 echo "fingerprint shown:   $shown"
-case "$shown" in *"$expected"*) ;; *) fail "the dialog does not show the server's fingerprint" ;; esac
+# The code face's dotted zero costs the reader a character now and then: the shown text must
+# hold the fingerprint with at most three characters read wrongly (another fingerprint would
+# differ in about sixty).
+misread=$(python3 -c '
+import sys
+want, got = sys.argv[1], sys.argv[2]
+row = [0] * (len(got) + 1)  # a match may start anywhere in what was read
+for i, a in enumerate(want, 1):
+    prev, row = row, [i] + [0] * len(got)
+    for j, b in enumerate(got, 1):
+        row[j] = min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a != b))
+print(min(row))' "$expected" "$shown")
+echo "characters read wrongly: $misread"
+[ "$misread" -le 3 ] || fail "the dialog does not show the server's fingerprint"
+
 clickBlob "$button"
 waitFor 20 grep -q "hello from Parlenza/" "$log" || fail "the server saw no greeting after the trust"
 grep -q "$fingerprint" "$work/appdata/Parlenza/known_server.txt" || fail "the fingerprint was not pinned"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/emoji_table.h"
 #include "tests/windows/win_support.h"
 #include "ui/emoji_render_win.h"
 #include "ui/emoji_text.h"
@@ -127,6 +128,28 @@ TEST_F(EmojiImages, ModifiedAndJoinedSequencesAreOneGlyph) {
     const Ink plain = inkOf(*emojiImage(L"\U0001F44D", kSize));
     const Ink toned = inkOf(*emojiImage(L"\U0001F44D\U0001F3FF", kSize));
     EXPECT_GT(std::abs(plain.red - toned.red) + std::abs(plain.green - toned.green), 60);
+}
+
+// Every entry of the built-in emoji vocabulary is one sequence the shipped colour face joins
+// into one glyph.
+TEST_F(EmojiImages, EveryTableEntryIsOneGlyph) {
+    int coloured = 0;
+    for (const EmojiEntry& e : emojiTable) {
+        wchar_t wide[32] = {};
+        const int n = MultiByteToWideChar(CP_UTF8, 0, e.emoji, -1, wide, int(std::size(wide)));
+        ASSERT_GT(n, 1) << e.name;
+        // Some pictures are small or sit low (a droplet, a dash), so only: inked, and within
+        // the box rather than spilling over both edges as glyphs side by side would.
+        Gdiplus::Bitmap* b = emojiImage(wide, kSize);
+        ASSERT_NE(b, nullptr) << e.name;
+        const Ink ink = inkOf(*b);
+        EXPECT_GT(ink.pixels, kSize * 2) << e.name;
+        EXPECT_FALSE(ink.left == 0 && ink.right == kSize - 1) << e.name;
+        coloured += !ink.hues.empty();
+    }
+    // Grey pictures exist (a skull, a ghost), but a face without colour glyphs would draw
+    // nearly all of them grey.
+    EXPECT_GE(coloured * 10, int(emojiTable.size()) * 9);
 }
 
 TEST_F(EmojiImages, VariationSelectorDoesNotMoveTheGlyph) {
