@@ -23,6 +23,7 @@
 #include "net/frame.h"
 #include "net/net.h"
 #include "net/post.h"
+#include "tests/support/ssl_blocking.h"
 
 namespace {
 
@@ -42,24 +43,6 @@ X509* selfSigned(EVP_PKEY* key) {
     return cert;
 }
 
-bool writeAll(SSL* ssl, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const int n = SSL_write(ssl, bytes.data(), int(bytes.size()));
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-bool readExact(SSL* ssl, char* out, size_t n) {
-    while (n > 0) {
-        const int r = SSL_read(ssl, out, int(n));
-        if (r <= 0) return false;
-        out += r;
-        n -= size_t(r);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -103,15 +86,15 @@ int main() {
                 // Send what the rate allows by now, then take in what the client sent.
                 const size_t due = std::min(frame.size(), size_t(msBetween(t0, Clock::now()) * kBytesPerMs));
                 if (due > off) {
-                    writeAll(ssl, std::string_view(frame).substr(off, due - off));
+                    sslWriteAll(ssl, std::string_view(frame).substr(off, due - off));
                     off = due;
                 }
                 pollfd p{fd, POLLIN, 0};
                 while (SSL_pending(ssl) > 0 || ::poll(&p, 1, 2) > 0) {
                     unsigned char head[4];
-                    if (!readExact(ssl, reinterpret_cast<char*>(head), 4)) break;
+                    if (!sslReadExact(ssl, reinterpret_cast<char*>(head), 4)) break;
                     std::string body(readBe32(head), '\0');
-                    if (!readExact(ssl, body.data(), body.size())) break;
+                    if (!sslReadExact(ssl, body.data(), body.size())) break;
                     const auto now = Clock::now();
                     auto pkt = decodePkt(body);
                     if (pkt && pkt->type == "tick") {

@@ -19,6 +19,7 @@
 #include "net/post.h"
 #include "net/ws_frame.h"
 #include "tests/support/fake_tls_server.h"
+#include "tests/support/ssl_blocking.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,31 +31,12 @@ int64_t msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
 }
 
-// Peer side, on the scripted server's blocking socket.
-bool peerWrite(SSL* ssl, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const int n = SSL_write(ssl, bytes.data(), int(bytes.size()));
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-bool peerReadExact(SSL* ssl, char* out, size_t n) {
-    while (n > 0) {
-        const int r = SSL_read(ssl, out, int(n));
-        if (r <= 0) return false;
-        out += r;
-        n -= size_t(r);
-    }
-    return true;
-}
 
 std::optional<Pkt> peerRead(SSL* ssl) {
     unsigned char head[4];
-    if (!peerReadExact(ssl, reinterpret_cast<char*>(head), 4)) return std::nullopt;
+    if (!sslReadExact(ssl, reinterpret_cast<char*>(head), 4)) return std::nullopt;
     std::string body(readBe32(head), '\0');
-    if (body.empty() || !peerReadExact(ssl, body.data(), body.size())) return std::nullopt;
+    if (body.empty() || !sslReadExact(ssl, body.data(), body.size())) return std::nullopt;
     return decodePkt(body);
 }
 
@@ -198,19 +180,19 @@ TEST_F(NetStreamTest, PartialFramesNeverHoldTheConnection) {
     std::atomic<bool> partialSent{false}, gotDuringPause{false}, gotAfterUpdate{false};
     FakeTlsServer peer;
     ASSERT_TRUE(peer.start(FakeTlsServer::Mode::Tls, [&](SSL* ssl) {
-        peerWrite(ssl, paused.substr(0, 3));
+        sslWriteAll(ssl, paused.substr(0, 3));
         partialSent = true;
         const auto pauseStart = Clock::now();
         auto p = peerNext(ssl, 1000);
         gotDuringPause = p && p->type == "during_pause";
         std::this_thread::sleep_until(pauseStart + 1000ms);
-        peerWrite(ssl, paused.substr(3));
+        sslWriteAll(ssl, paused.substr(3));
         for (char c : trickled) {
-            peerWrite(ssl, std::string_view(&c, 1));
+            sslWriteAll(ssl, std::string_view(&c, 1));
             std::this_thread::sleep_for(1ms);
         }
         SSL_key_update(ssl, SSL_KEY_UPDATE_REQUESTED);
-        peerWrite(ssl, encodePkt(Pkt("after_update")));
+        sslWriteAll(ssl, encodePkt(Pkt("after_update")));
         p = peerNext(ssl, 3000);
         gotAfterUpdate = p && p->type == "reply";
         peerNext(ssl, 5000);  // until the client goes
@@ -246,7 +228,7 @@ TEST_F(NetStreamTest, ASlowLargeFrameDoesNotDelayOutgoingPackets) {
         trickling = true;
         Clock::time_point last{};
         for (size_t off = 0; off < big.size(); off += 16384) {
-            peerWrite(ssl, std::string_view(big).substr(off, 16384));
+            sslWriteAll(ssl, std::string_view(big).substr(off, 16384));
             std::this_thread::sleep_for(8ms);
             while (peerReadable(ssl, 0)) {
                 auto p = peerRead(ssl);
@@ -284,7 +266,7 @@ TEST_F(NetStreamTest, StopEndsEveryStalledStepQuickly) {
     };
     FakeTlsServer midFrame, midUpgrade;
     ASSERT_TRUE(midFrame.start(FakeTlsServer::Mode::Tls, [&](SSL* ssl) {
-        peerWrite(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
+        sslWriteAll(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
         stall();
     }, TLS1_3_VERSION));
     ASSERT_TRUE(midUpgrade.start(FakeTlsServer::Mode::Tls, [&](SSL* ssl) {
@@ -333,14 +315,14 @@ TEST_F(NetStreamTest, FrameBufferGrowsWithArrivingBytesAndRefusesOversizedLength
     FakeTlsServer peer;
     ASSERT_TRUE(peer.start(FakeTlsServer::Mode::Tls, [&](SSL* ssl) {
         if (peer.accepted == 1) {
-            peerWrite(ssl, std::string("\x01\0\0\0\x01\x02", 6));  // 16 MiB announced, 2 bytes sent
+            sslWriteAll(ssl, std::string("\x01\0\0\0\x01\x02", 6));  // 16 MiB announced, 2 bytes sent
             step = 1;
             waitStep(2);
-            peerWrite(ssl, std::string(1 << 20, 'x'));
+            sslWriteAll(ssl, std::string(1 << 20, 'x'));
             step = 3;
             waitStep(4);
         } else {
-            peerWrite(ssl, std::string("\x01\0\0\x01", 4));  // one byte over the limit
+            sslWriteAll(ssl, std::string("\x01\0\0\x01", 4));  // one byte over the limit
             peerNext(ssl, 5000);
         }
     }, TLS1_3_VERSION));

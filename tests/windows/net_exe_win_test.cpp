@@ -34,10 +34,10 @@ TEST(ClientAgainstATicketPeer, RobotCheckRequestComesSoonAndQuitDoesNotWaitForAS
     TlsPeer peer;
     ASSERT_TRUE(peer.start(2, [&](SSL* ssl) {
         while (auto p = peerNext(ssl, 20000)) {
-            if (p->type == "hello") peerWrite(ssl, encodePkt(Pkt("hello_ok").set("mail", "0")));
+            if (p->type == "hello") sslWriteAll(ssl, encodePkt(Pkt("hello_ok").set("mail", "0")));
             if (p->type != "captcha_new") continue;
             captchaAfterMs = msSince(started);
-            peerWrite(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
+            sslWriteAll(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
             stalled = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;

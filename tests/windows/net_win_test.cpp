@@ -145,12 +145,12 @@ TEST_F(NetPeerWinTest, APausedFrameHoldsNeitherSendingNorStopping) {
     std::atomic<bool> partialSent{false}, gotDuringPause{false}, release{false};
     TlsPeer peer;
     ASSERT_TRUE(peer.start(2, [&](SSL* ssl) {
-        peerWrite(ssl, frame.substr(0, 3));
+        sslWriteAll(ssl, frame.substr(0, 3));
         partialSent = true;
         auto p = peerNext(ssl, 1500);
         gotDuringPause = p && p->type == "during_pause";
-        peerWrite(ssl, frame.substr(3));
-        peerWrite(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
+        sslWriteAll(ssl, frame.substr(3));
+        sslWriteAll(ssl, std::string("\0\0\0\x64\x01\x02", 6));  // 2 of 100 announced bytes
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }));
     connectTo(peer);

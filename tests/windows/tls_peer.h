@@ -16,6 +16,7 @@
 
 #include "net/frame.h"
 #include "net/pkt.h"
+#include "tests/support/ssl_blocking.h"
 #include "tests/windows/win_support.h"
 
 using Clock = std::chrono::steady_clock;
@@ -86,36 +87,18 @@ struct TlsPeer {
     }
 };
 
-inline bool peerWrite(SSL* ssl, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const int n = SSL_write(ssl, bytes.data(), int(bytes.size()));
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
 // The next packet from the client within `ms`, keep-alive pings skipped.
 inline std::optional<Pkt> peerNext(SSL* ssl, int ms) {
     const auto start = Clock::now();
-    auto readExact = [&](char* out, size_t n) {
-        while (n > 0) {
-            const int r = SSL_read(ssl, out, int(n));
-            if (r <= 0) return false;
-            out += r;
-            n -= size_t(r);
-        }
-        return true;
-    };
     while (msSince(start) < ms) {
         if (SSL_pending(ssl) == 0) {
             WSAPOLLFD p{SOCKET(SSL_get_fd(ssl)), POLLRDNORM, 0};
             if (WSAPoll(&p, 1, int(std::max<int64_t>(1, ms - msSince(start)))) <= 0) return std::nullopt;
         }
         unsigned char head[4];
-        if (!readExact(reinterpret_cast<char*>(head), 4)) return std::nullopt;
+        if (!sslReadExact(ssl, reinterpret_cast<char*>(head), 4)) return std::nullopt;
         std::string body(readBe32(head), '\0');
-        if (body.empty() || !readExact(body.data(), body.size())) return std::nullopt;
+        if (body.empty() || !sslReadExact(ssl, body.data(), body.size())) return std::nullopt;
         auto p = decodePkt(body);
         if (!p || p->type != "ping") return p;
     }
