@@ -9,6 +9,7 @@
 set -euo pipefail
 server=$1 driver=$2 exe=$3 work=$4 artifacts=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
+e2eName=community
 source "$root/tests/e2e/e2e_lib.sh"
 # A window wide enough for the member list; closing it quits.
 printf 'tray=0\n' >"$work/appdata/Parlenza/settings.ini"
@@ -21,11 +22,6 @@ cleanup() {
   stopServer
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/e2e-community-failure.png" 2>/dev/null || true
-  exit 1
-}
 
 startServer
 mails="$work/server/data/mail"

@@ -75,11 +75,12 @@ struct Session {
         c.send(pkt("upload_chunk", {{"fid", ready.get("fid")}, {"d", bytes}}));
         return until("upload_done").type == "upload_done" ? ready.get("fid") : std::string();
     }
-    std::string answer(const char* ctx) {
+    // The "ok" of `ctx` as "ok" (with the answer's `field` when one is named), or "error MESSAGE".
+    std::string answer(const char* ctx, const char* field = nullptr) {
         for (;;) {
             const Pkt p = nextPkt(c);
             note(p);
-            if (p.type == "ok" && p.get("ctx") == ctx) return "ok";
+            if (p.type == "ok" && p.get("ctx") == ctx) return field ? "ok " + p.get(field) : "ok";
             if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
         }
     }
@@ -122,12 +123,7 @@ struct Session {
             std::string code;
             in >> code;
             c.send(pkt("guild_join", {{"code", code}}));
-            for (;;) {
-                const Pkt p = nextPkt(c);
-                note(p);
-                if (p.type == "ok" && p.get("ctx") == "guild_join") return "ok " + p.get("gid");
-                if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
-            }
+            return answer("guild_join", "gid");
         }
         if (cmd == "presence") {
             std::string status, custom;
@@ -165,12 +161,7 @@ struct Session {
             std::string serverName;
             std::getline(in >> std::ws, serverName);
             c.send(pkt("guild_create", {{"name", serverName}}));
-            for (;;) {
-                const Pkt p = nextPkt(c);
-                note(p);
-                if (p.type == "ok" && p.get("ctx") == "guild_create") return "ok " + p.get("gid");
-                if (p.type == "error" || p.type == "(nothing)") return "error " + p.get("msg");
-            }
+            return answer("guild_create", "gid");
         }
         if (cmd == "invite") {
             std::string gid;

@@ -12,7 +12,12 @@ mkdir -p "$work/appdata/Parlenza" "$artifacts"
 client=""
 launcher=""
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Stops the test with a message and, when the script set e2eName, a shot of the whole screen.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${e2eName:-}" ] && import -window root "$artifacts/e2e-$e2eName-failure.png" 2>/dev/null
+  exit 1
+}
 
 # The server, with its port, fingerprint and log.
 startServer() {

@@ -8,6 +8,7 @@
 set -euo pipefail
 server=$1 driver=$2 exe=$3 work=$4 artifacts=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
+e2eName=pictures
 source "$root/tests/e2e/e2e_lib.sh"
 printf 'tray=0\n' >"$work/appdata/Parlenza/settings.ini"
 
@@ -20,11 +21,6 @@ cleanup() {
   stopServer
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/e2e-pictures-failure.png" 2>/dev/null || true
-  exit 1
-}
 
 startServer
 mails="$work/server/data/mail"
