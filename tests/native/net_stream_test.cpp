@@ -19,6 +19,7 @@
 #include "net/post.h"
 #include "net/ws_frame.h"
 #include "tests/support/fake_tls_server.h"
+#include "tests/support/net_test_timing.h"
 #include "tests/support/ssl_blocking.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,15 +84,7 @@ struct NetStreamTest : ::testing::Test {
 
     void SetUp() override {
         ::setenv("APPDATA", tmp.path.c_str(), 1);
-        Net::Timing t;
-        t.backoffStartMs = 50;
-        t.backoffMaxMs = 400;
-        t.connectMs = t.connectLastMs = 1000;
-        t.socketTimeoutMs = 5000;
-        t.idlePollMs = 50;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        Net::setTimingForTests(quickTestTiming());
         netPostHook = [](unsigned) {};
     }
     void TearDown() override {

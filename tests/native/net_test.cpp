@@ -15,6 +15,7 @@
 #include "net/net_internal.h"
 #include "net/post.h"
 #include "tests/support/fake_tls_server.h"
+#include "tests/support/net_test_timing.h"
 #include "tests/support/server_process.h"
 #include "server/transport/identity.h"
 #include "tests/support/temp_dir.h"
@@ -38,15 +39,7 @@ struct NetTest : ::testing::Test {
 
     void SetUp() override {
         ::setenv("APPDATA", tmp.path.c_str(), 1);
-        Net::Timing t;
-        t.backoffStartMs = 50;
-        t.backoffMaxMs = 400;
-        t.connectMs = t.connectLastMs = 1000;
-        t.socketTimeoutMs = 5000;
-        t.idlePollMs = 50;
-        t.webPort = closedPort();
-        t.fallbackPort = closedPort();
-        Net::setTimingForTests(t);
+        Net::setTimingForTests(quickTestTiming());
         netPostHook = [this](unsigned msg) {
             std::lock_guard lk(m);
             posts.push_back({msg, Net::state(), Clock::now()});
