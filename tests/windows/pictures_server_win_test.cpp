@@ -84,13 +84,7 @@ struct ServerPictures : ::testing::Test {
         uiScale = 1;
         createFonts();
         applyTheme(0, 0, -1, -1);
-        ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"),
-                                    "127.0.0.1:" + std::to_string(gServer.port) + " " + gServer.fingerprint + "\n"));
-        useQuickNetTiming();
-        Net::setServer("127.0.0.1", gServer.port);
-        Net::setWindow(window.hwnd);
-        resetAuthState();
-        clientState = {};
+        ASSERT_TRUE(aimAtFixtureServer(appData, window.hwnd));
         fileStore.entries.clear();
         Net::start();
         ensureBackBuffer(buffer, 6 * 56, 5 * 56);

@@ -82,13 +82,7 @@ struct TwoFactorSetup : ::testing::Test {
         authHooks.openTotpSetup = openTotpSetup;
         authHooks.openRecoveryCodes = openRecoveryCodes;
 
-        ASSERT_TRUE(writeFileAtomic(appData.file("known_server.txt"),
-                                    "127.0.0.1:" + std::to_string(gServer.port) + " " + gServer.fingerprint + "\n"));
-        useQuickNetTiming();
-        Net::setServer("127.0.0.1", gServer.port);
-        Net::setWindow(window.hwnd);
-        resetAuthState();
-        clientState = {};
+        ASSERT_TRUE(aimAtFixtureServer(appData, window.hwnd));
         Net::start();
     }
     void TearDown() override {

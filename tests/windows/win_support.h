@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "net/net.h"
 #include "session/auth.h"
 #include "dispatch/dispatch.h"
+#include "state/client_state.h"
 
 struct FixtureServer {
     std::string dir;  // the fixture folder (Z:...), holding server.out and data/
@@ -104,6 +106,22 @@ struct TempAppData {
     }
     std::filesystem::path file(const char* name) const { return path / "Parlenza" / name; }
 };
+
+// The client aimed at the fixture server, whose certificate this app data already trusts, with
+// its messages going to `window` and the sign-in state and the model empty; the caller starts
+// the connection. False when the trust file could not be written.
+inline bool aimAtFixtureServer(const TempAppData& appData, HWND window) {
+    if (!writeFileAtomic(appData.file("known_server.txt"),
+                         "127.0.0.1:" + std::to_string(gServer.port) + " " + gServer.fingerprint + "\n")) {
+        return false;
+    }
+    useQuickNetTiming();
+    Net::setServer("127.0.0.1", gServer.port);
+    Net::setWindow(window);
+    resetAuthState();
+    clientState = {};
+    return true;
+}
 
 // The GDI+ encoder for PNG files, for tests that save what they drew.
 inline bool pngEncoder(CLSID& out) {
