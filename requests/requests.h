@@ -129,3 +129,25 @@ Pkt exportPkt(const std::string& password, const std::string& code);
 void requestExport(const std::string& password, const std::string& code);
 Pkt deleteAccountPkt(const std::string& password, const std::string& code);
 void deleteAccount(const std::string& password, const std::string& code);
+
+// Messages. The nonce is the clock in ms as text, strictly increasing within the process.
+int64_t nextNonce(int64_t nowMs);
+int64_t nextNonce();
+Pkt msgSendPkt(int64_t channelId, const std::string& content, int64_t nonce, int64_t replyTo);  // replyTo 0: none
+void msgSend(int64_t channelId, const std::string& content, int64_t replyTo);
+Pkt msgEditPkt(int64_t messageId, const std::string& content);
+void msgEdit(int64_t messageId, const std::string& content);
+Pkt msgDeletePkt(int64_t messageId);
+void msgDelete(int64_t messageId);
+Pkt pinMessagePkt(int64_t messageId, bool on);
+void pinMessage(int64_t messageId, bool on);
+Pkt reactPkt(int64_t messageId, const std::string& emoji, bool on);
+void react(int64_t messageId, const std::string& emoji, bool on);
+Pkt pinsGetPkt(int64_t channelId);
+void pinsGet(int64_t channelId);
+Pkt historyRequestPkt(int64_t channelId, int64_t before);  // before 0: the newest page
+void historyRequest(int64_t channelId, int64_t before);
+Pkt typingNoticePkt(int64_t channelId);
+void typingNotice(int64_t channelId);
+Pkt inviteInfoPkt(const std::string& code);
+void inviteInfo(const std::string& code);

@@ -175,3 +175,27 @@ TEST_F(StateRequests, StatusAndBadgesChangeAtOnce) {
 }
 
 }  // namespace
+
+TEST(MessageRequests, PacketsAndNonces) {
+    expectPacket(msgSendPkt(7, "hi", 1000, 0), "msg_send", {{"cid", "7"}, {"content", "hi"}, {"nonce", "1000"}});
+    expectPacket(msgSendPkt(7, "hi", 1000, 42), "msg_send",
+                 {{"cid", "7"}, {"content", "hi"}, {"nonce", "1000"}, {"reply", "42"}});
+    expectPacket(msgEditPkt(5, "x"), "msg_edit", {{"mid", "5"}, {"content", "x"}});
+    expectPacket(msgDeletePkt(5), "msg_delete", {{"mid", "5"}});
+    expectPacket(pinMessagePkt(5, false), "pin", {{"mid", "5"}, {"on", "0"}});
+    expectPacket(reactPkt(5, "\xF0\x9F\x98\x80", true), "react", {{"mid", "5"}, {"emoji", "\xF0\x9F\x98\x80"}, {"on", "1"}});
+    expectPacket(pinsGetPkt(7), "pins_get", {{"cid", "7"}});
+    expectPacket(historyRequestPkt(7, 0), "history", {{"cid", "7"}});
+    expectPacket(historyRequestPkt(7, 99), "history", {{"before", "99"}, {"cid", "7"}});
+    expectPacket(typingNoticePkt(7), "typing", {{"cid", "7"}});
+    expectPacket(inviteInfoPkt("abcd"), "invite_info", {{"code", "abcd"}});
+
+    // Two sends in one millisecond, or a clock stepping back, still give increasing nonces.
+    const int64_t a = nextNonce(5'000'000'000'000);
+    const int64_t b = nextNonce(5'000'000'000'000);
+    const int64_t c = nextNonce(4'999'999'999'000);
+    const int64_t d = nextNonce(5'000'000'001'000);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(d, 5'000'000'001'000);
+}
