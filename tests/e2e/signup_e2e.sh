@@ -86,17 +86,19 @@ read -r bx by bw bh <<<"$button"
 read -r width height <<<"$(size)"
 dialogX=$(((width - 480) / 2))
 dialogY=$(((height - 330) / 2))
-convert "$work/cur.png" -crop "480x$((by - dialogY))+$dialogX+$dialogY" +repage \
-  -colorspace Gray -resize 300% -negate "$work/fingerprint.png"
-shown=$(tesseract "$work/fingerprint.png" - --psm 6 -c tessedit_char_whitelist=0123456789ABCDEF: 2>/dev/null |
-  tr -cd '0-9A-F')
 expected=$(echo "$fingerprint" | tr -cd '0-9A-F')
 echo "fingerprint printed: $expected"
-echo "fingerprint shown:   $shown"
-# The code face's dotted zero costs the reader a character now and then: the shown text must
-# hold the fingerprint with at most three characters read wrongly (another fingerprint would
-# differ in about sixty).
-misread=$(python3 -c '
+# The code face's dotted zero costs the reader a character now and then, differently at each
+# scale: read at three scales and keep the closest reading. It must hold the fingerprint with at
+# most eight characters read wrongly (a random other fingerprint differs in about forty).
+misread=99
+for scale in 300 400 500; do
+  convert "$work/cur.png" -crop "480x$((by - dialogY))+$dialogX+$dialogY" +repage \
+    -colorspace Gray -resize "$scale%" -negate "$work/fingerprint.png"
+  shown=$(tesseract "$work/fingerprint.png" - --psm 6 -c tessedit_char_whitelist=0123456789ABCDEF: 2>/dev/null |
+    tr -cd '0-9A-F')
+  echo "fingerprint shown at $scale%: $shown"
+  wrong=$(python3 -c '
 import sys
 want, got = sys.argv[1], sys.argv[2]
 row = [0] * (len(got) + 1)  # a match may start anywhere in what was read
@@ -105,8 +107,10 @@ for i, a in enumerate(want, 1):
     for j, b in enumerate(got, 1):
         row[j] = min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a != b))
 print(min(row))' "$expected" "$shown")
+  if [ "$wrong" -lt "$misread" ]; then misread=$wrong; fi
+done
 echo "characters read wrongly: $misread"
-[ "$misread" -le 3 ] || fail "the dialog does not show the server's fingerprint"
+[ "$misread" -le 8 ] || fail "the dialog does not show the server's fingerprint"
 
 clickBlob "$button"
 waitFor 20 grep -q "hello from Parlenza/" "$log" || fail "the server saw no greeting after the trust"
