@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "chat/chat_body.h"
 #include "chat/chat_hooks.h"
 #include "chat/nav_paint.h"
 #include "chat/nav_state.h"
@@ -164,11 +165,14 @@ void paintChat(const Rect& area) {
     else paintChannelHeader(header, channelId, *c, clientWidth);
     hline(area.left, area.right, header.bottom - std::max(px(1), 1), divider);
 
+    Rect body{area.left, header.bottom, area.right, area.bottom};
     if (memberListShown(channelId, clientWidth)) {
         const Rect members{area.right - px(kMembersWidth), header.bottom, area.right, area.bottom};
         fillRect({members.left, members.top, members.left + std::max(px(1), 1), members.bottom}, divider);
         paintMembers({members.left + std::max(px(1), 1), members.top, members.right, members.bottom}, c->guild);
+        body.right = members.left;
     }
+    if (c->type == ChannelText || c->type == ChannelDm) paintChatBody(body, channelId);
 }
 
 void installNavHooks() {
