@@ -20,6 +20,8 @@ struct ChatHooks {
     std::function<bool(int64_t userId)> speaking;
     std::function<void(int64_t channelId)> openChannelSettings;
     std::function<void(int64_t serverId)> openServerSettings;
+    // The main window is in front, visible and not minimised.
+    std::function<bool()> windowFocused;
 };
 
 extern ChatHooks chatHooks;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chat/msg.h"
@@ -18,7 +20,9 @@ struct MsgStore {
     bool more = false;          // older messages exist on the server
     int64_t requestTime = 0;    // tick of the last history request
     int contentHeight = 0;      // list height at the last paint (scroll anchoring)
-    bool anchor = false;        // a live message arrived while scrolled up: keep the view still
+    bool anchor = false;        // a live message arrived in the current channel while the list was
+                                // scrolled up (the messages scroll slot above 0): the next paint
+                                // keeps the view still and clears it
 };
 
 // The store of a channel, created on first use.
@@ -43,21 +47,40 @@ void onInviteInfo(const Pkt& p);
 void mergeHistory(MsgStore& store, std::vector<Msg> page);
 
 // "history" {cid, before when not 0}, unless one is pending and younger than 5000 ms. True when
-// sent.
+// sent. The list's 16 ms frame timer is the painter's to start.
 bool requestHistory(int64_t channelId, int64_t before);
+bool requestHistory(int64_t channelId, int64_t before, int64_t now);
+// The newest page of a channel whose store never got a history reply (opening a channel).
+void requestFirstPage(int64_t channelId);
+// The id of the newest stored message of a channel, 0 when none.
+int64_t newestStoredId(int64_t channelId);
+
+// Tick (ms) at which the list's slide-in last restarted: a history reply that loads the current
+// channel for the first time sets it. The painter also sets it when a channel becomes current.
+extern int64_t listSlideStart;
+
+// A live message that should reach the desktop notifications; empty until they exist.
+extern std::function<void(int64_t channelId, const Msg& m)> notifyMessage;
+
+// Wires the stores into the navigation: the newest stored id for acknowledging, the first page
+// of a channel when it is opened, and forgetting every store on sign-out. Called once at start,
+// after the application's own hooks are set.
+void installMessageHooks();
 
 // Tick (ms) of each live message's arrival, for its 420 ms highlight.
 extern std::map<int64_t, int64_t> arrivalTimes;
 
-struct InviteEntry {
+struct InviteCacheEntry {
     int state = 0;          // 0 unknown, 1 requested, 2 answered
     int64_t answeredAt = 0; // tick
-    Pkt::Record info;
+    bool asking = false;    // a request is on its way (also while an old answer is still shown)
+    Pkt::Record info;       // the "invite_info" record: "code", "bad", "name", "online", "members",
+                            // "joined", "gid", "icon", "badge"
 };
-extern std::map<std::string, InviteEntry> inviteCache;
+extern std::map<std::string, InviteCacheEntry> inviteCache;
 // The cache entry of a code, asking the server when it is unknown or its answer older than
 // 60000 ms (a pending request is never repeated).
-const InviteEntry& inviteFor(const std::string& code, int64_t now);
+const InviteCacheEntry& inviteFor(const std::string& code, int64_t now);
 
 // The pinned messages popover's list.
 struct PinnedList {
@@ -74,5 +97,8 @@ bool startsGroup(const std::vector<Msg>& messages, size_t i);
 // Local time: long form "Today at 09:05", "Yesterday at 09:05" or "3.1.2026 09:05"; short form
 // "09:05". Empty for a time the C library cannot convert.
 std::string formatTime(int64_t ms, bool longForm);
+std::string formatTime(int64_t ms, bool longForm, int64_t nowMs);
 std::string formatSize(int64_t bytes);
+// The extension after the last ".", compared lower-cased.
 bool isExecutableName(std::string_view name);
+bool isImageName(std::string_view name);  // png, jpg, jpeg, gif, bmp

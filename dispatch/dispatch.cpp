@@ -76,7 +76,7 @@ void onInvite(const Pkt& p) {
     if (stateHooks.openInviteModal) stateHooks.openInviteModal(toInt(p.get("gid")), p.get("code"));
 }
 
-// Message, attachment upload, voice, call, stream, update and GIF packets get their handlers
+// Attachment upload, voice, call, stream, update and GIF packets get their handlers
 // with the features that own them; until then they are dropped like unknown types.
 const std::unordered_map<std::string_view, Handler>& handlers() {
     static const std::unordered_map<std::string_view, Handler> table = {
@@ -110,6 +110,12 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"file_err", handleFileErr},
         {"upload_ready", handleUploadReady},
         {"upload_done", handleUploadDone},
+        {"msg", handleMessageEvent},
+        {"msg_update", handleMessageEvent},
+        {"msg_del", handleMessageEvent},
+        {"history", handleMessageEvent},
+        {"pins", handleMessageEvent},
+        {"invite_info", handleMessageEvent},
     };
     return table;
 }

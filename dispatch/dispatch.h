@@ -17,6 +17,8 @@ void handleFileData(const Pkt& p);
 void handleFileErr(const Pkt& p);
 void handleUploadReady(const Pkt& p);
 void handleUploadDone(const Pkt& p);
+// "msg", "msg_update", "msg_del", "history", "pins" and "invite_info".
+void handleMessageEvent(const Pkt& p);
 
 // The "presence" a "ready" sends to put the status back to "dnd" while in Game Mode.
 std::optional<Pkt> gameModePresence();
