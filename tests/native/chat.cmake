@@ -12,3 +12,10 @@ if(TARGET pz_chat_core AND TARGET pz_dispatch)
   target_link_libraries(nav_server_tests PRIVATE pz_chat_core pz_dispatch pz_test_support GTest::gtest_main)
   gtest_discover_tests(nav_server_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
 endif()
+
+# The message model and its events, routed by the dispatcher.
+if(TARGET pz_dispatch)
+  add_executable(messages_tests ${CMAKE_CURRENT_LIST_DIR}/messages_test.cpp)
+  target_link_libraries(messages_tests PRIVATE pz_dispatch GTest::gtest_main)
+  gtest_discover_tests(messages_tests DISCOVERY_TIMEOUT 30)
+endif()
