@@ -1,11 +1,13 @@
 #include "base/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -67,4 +69,39 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         std::filesystem::remove(tmp, ec);
     }
     return ok;
+}
+
+NewFileResult writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
+    bool ok = true;
+#ifdef _WIN32
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS ? NewFileResult::Exists
+                                                                                               : NewFileResult::Failed;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+        done += written;
+    }
+    ok = CloseHandle(h) && ok;
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+#endif
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return NewFileResult::Failed;
+    }
+    return NewFileResult::Written;
 }

@@ -12,3 +12,9 @@ bool readFile(const std::filesystem::path& path, std::string& out, size_t maxByt
 // Writes to a temporary file in the same folder and moves it over `path`, so a crash
 // leaves either the old or the new content, never an empty file.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+enum class NewFileResult { Written, Exists, Failed };
+
+// Creates `path` only when nothing is there yet (never replacing a file) and writes the bytes;
+// a write that fails halfway removes the file again.
+NewFileResult writeNewFile(const std::filesystem::path& path, std::string_view bytes);
