@@ -73,3 +73,8 @@ void eyeButton(const Rect& fieldRect, std::initializer_list<int> slots);
 // Keyboard shared by the main window and the fields (Ctrl+comma, Escape, push-to-talk capture
 // and the popups come first); true when handled. Set by the shell.
 extern std::function<bool(HWND from, UINT msg, WPARAM wp, LPARAM lp)> fieldShortcut;
+
+// A feature's own handling of one field (the composer's keys, paste and menu): it sees the
+// field's messages first, after the shortcuts above for keys and characters, and returns true
+// with `result` set when it took the message. Set once at start; empty takes nothing.
+extern std::function<bool(int slot, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)> fieldHook;

@@ -21,6 +21,7 @@
 EditSlot editSlots[kEditSlotCount];
 std::vector<int> tabOrder;
 std::function<bool(HWND, UINT, WPARAM, LPARAM)> fieldShortcut;
+std::function<bool(int, HWND, UINT, WPARAM, LPARAM, LRESULT&)> fieldHook;
 
 namespace {
 
@@ -151,10 +152,14 @@ void paintFieldEmoji(HWND hwnd, const EditSlot& e) {
 LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     const int slot = int(ref);
     EditSlot& e = editSlots[slot];
+    const bool keyOrChar = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR;
+    LRESULT hooked = 0;
+    if (!keyOrChar && fieldHook && fieldHook(slot, hwnd, msg, wp, lp, hooked)) return hooked;
     switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (fieldShortcut && fieldShortcut(hwnd, msg, wp, lp)) return 0;
+        if (fieldHook && fieldHook(slot, hwnd, msg, wp, lp, hooked)) return hooked;
         if (msg != WM_KEYDOWN) break;
         if (wp == VK_TAB) {
             moveFocus(slot, GetKeyState(VK_SHIFT) < 0);
@@ -177,6 +182,7 @@ LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
         // Tab, Enter in one-line fields, Escape and Ctrl+A were handled as keys; no beep.
         if (wp == L'\t' || wp == 0x1B || wp == 0x01 || (wp == L'\r' && !e.multiline)) return 0;
         if (fieldShortcut && fieldShortcut(hwnd, msg, wp, lp)) return 0;
+        if (fieldHook && fieldHook(slot, hwnd, msg, wp, lp, hooked)) return hooked;
         break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
