@@ -6,6 +6,7 @@
 #include "server/community/fanout.h"
 #include "server/community/handlers.h"
 #include "server/files/handlers.h"
+#include "server/messages/handlers.h"
 #include "server/server.h"
 
 namespace {
@@ -81,6 +82,14 @@ const std::unordered_map<std::string_view, Handler>& handlers() {
         {"upload_chunk", onUploadChunk},
         {"upload_abort", onUploadAbort},
         {"file_get", onFileGet},
+        {"msg_send", onMsgSend},
+        {"msg_edit", onMsgEdit},
+        {"msg_delete", onMsgDelete},
+        {"pin", onPin},
+        {"pins_get", onPinsGet},
+        {"history", onHistory},
+        {"ack", onAck},
+        {"typing", onTyping},
     };
     return table;
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "server/accounts/handlers.h"
+#include "server/fd_limit.h"
 #include "server/files/files.h"
+#include "server/messages/handlers.h"
 #include "server/transport/http_upgrade.h"
 #include "server/log.h"
 #include "server/server.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "parlenza-server: %s\n", error.c_str());
         return 1;
     }
+    startMessages(s);
+    logLine("open-file limit raised: room for about %ld connections", raiseOpenFileLimit());
     s.ctx13 = makeServerContext(TLS1_3_VERSION, s.identity.key, s.identity.cert);
     const bool web = s.opt.wsPort != 0;
     const bool shared = webSharesPort(s.opt);

@@ -21,7 +21,7 @@ const char* usageText() {
            "                       a free port)\n"
            "  --idle-timeout S     close connections silent for S seconds (default 90)\n"
            "  --help               show this text\n") + accountUsageText() +
-           fileUsageText();
+           fileUsageText() + messageUsageText();
     return text.c_str();
 }
 
@@ -37,7 +37,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         if (name == "--help" || name == "-h") return ParseResult::Help;
         const bool known = name == "--data" || name == "--bind" || name == "--port" ||
                            name == "--ws-port" || name == "--idle-timeout" || isAccountOption(name) ||
-                           isFileOption(name);
+                           isFileOption(name) || isMessageOption(name);
         if (!known) {
             error = "unknown argument: " + args[i];
             return ParseResult::Error;
@@ -58,6 +58,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& opt, std
         else if (name == "--ws-port") ok = parseIntOption(value, 0, 65535, opt.wsPort);
         else if (name == "--idle-timeout") ok = parseIntOption(value, 1, 86400, opt.idleTimeout);
         else if (isFileOption(name)) ok = parseFileOption(name, value, opt.files);
+        else if (isMessageOption(name)) ok = parseMessageOption(name, value, opt.messages);
         else ok = parseAccountOption(name, value, opt.acct);
         if (!ok) {
             error = "bad value for " + name + ": " + value;

@@ -6,6 +6,7 @@
 
 #include "server/accounts/account_options.h"
 #include "server/files/file_options.h"
+#include "server/messages/message_options.h"
 
 constexpr int kWsPortAny = -1;   // "--ws-port any": a free port (tests)
 constexpr int kWsPortSame = -2;  // "--ws-port same": share the packet port
@@ -18,6 +19,7 @@ struct Options {
     int idleTimeout = 90;    // seconds without any received byte before a connection is closed
     AccountOptions acct;
     FileOptions files;
+    MessageOptions messages;
 };
 
 // The web route shares the packet port's listener.

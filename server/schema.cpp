@@ -182,6 +182,29 @@ CREATE INDEX users_avatar ON users(avatar);
 CREATE INDEX users_banner_image ON users(banner_image);
 CREATE INDEX guilds_icon ON guilds(icon);
 )sql",
+        // 4: messages. Ids grow with time across all channels (milliseconds << 12 | a counter).
+        // A deleted message stays as a tombstone (deleted = 1, content and pin cleared) so its
+        // replies can say so; tombstones are never listed. The nonce lets a repeated send be
+        // recognised after a restart.
+        R"sql(
+CREATE TABLE messages (
+    id      INTEGER PRIMARY KEY,
+    cid     INTEGER NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+    uid     INTEGER NOT NULL,              -- the author; no foreign key: messages outlive accounts
+    ts      INTEGER NOT NULL,              -- milliseconds since 1970
+    kind    INTEGER NOT NULL DEFAULT 0,    -- 0 normal, 1 join notice, 2 leave notice
+    content TEXT NOT NULL,
+    reply   INTEGER NOT NULL DEFAULT 0,    -- a message of the same channel, or 0
+    edited  INTEGER NOT NULL DEFAULT 0,
+    ev      INTEGER NOT NULL DEFAULT 0,    -- "@everyone" allowed
+    pinned  INTEGER NOT NULL DEFAULT 0,
+    deleted INTEGER NOT NULL DEFAULT 0,
+    nonce   TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX messages_page ON messages(cid, id);
+CREATE INDEX messages_pins ON messages(cid, id) WHERE pinned = 1;
+CREATE INDEX messages_author ON messages(uid, nonce);
+)sql",
     };
     return steps;
 }

@@ -13,6 +13,7 @@
 #include "server/accounts/state.h"
 #include "server/community/state.h"
 #include "server/files/state.h"
+#include "server/messages/state.h"
 #include "server/transport/identity.h"
 #include "server/transport/loop.h"
 #include "server/options.h"
@@ -83,6 +84,7 @@ struct Server {
     Accounts accounts;
     Community community;
     Files files;
+    Messages messages;
 };
 
 // Opens a listening socket on `port` (0 picks a free one) for `entry` and adds it to

@@ -7,8 +7,11 @@
 #include "server/community/handlers.h"
 #include "server/community/model.h"
 #include "server/community/relations.h"
+#include "server/messages/handlers.h"
 
 namespace {
+
+constexpr size_t kExportMessageBytes = 12u << 20;
 
 std::string date(int64_t unixSeconds) {
     std::time_t t = std::time_t(unixSeconds);
@@ -58,6 +61,8 @@ std::string exportText(Db& db, const User& u) {
     t += "\r\nDirect conversations\r\n";
     for (const DmRow& d : dmsOf(db, u.id))
         t += "  With " + nameOf(db, d.peer) + " (channel " + std::to_string(d.cid) + ")\r\n";
+    // The answer is one frame (16 MiB at most): the messages get what stays well inside it.
+    t += exportMessages(db, u.id, kExportMessageBytes);
     return t;
 }
 

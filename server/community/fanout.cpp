@@ -7,6 +7,7 @@
 #include "server/accounts/users.h"
 #include "server/community/perms.h"
 #include "server/community/records.h"
+#include "server/messages/handlers.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void publishGuildChange(Server& s, const GuildView* before, const GuildView* aft
             sendDiff(s, *before, *after, uid, online);
         }
     }
+    messagesAfterGuildChange(s, before, after);
 }
 
 void publishGuildAfter(Server& s, const GuildView& before) {
