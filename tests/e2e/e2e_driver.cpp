@@ -16,7 +16,18 @@
 //         invite GID                   "ok CODE"
 //         avatar FILE                  the picture uploaded and set as this account's avatar
 //         icon GID FILE                the picture uploaded and set as the server's icon
+//         channel GID NAME             "ok CID" of the server's channel called NAME
+//         send CID TEXT                "ok MID" once the server echoed the message
+//         reply CID MID TEXT           the same, as a reply to message MID
+//         flood CID N                  "message 1" … "message N", each waited for; "ok LAST_MID"
+//         edit MID TEXT                "ok" once the changed message came back
+//         delete MID                   "ok" once the deletion came back
+//         typing CID                   "ok" once the server has taken the typing notice
+//         history CID                  "ok IDS ACK": the ids of the newest page (comma-separated,
+//                                      "-" for none) and this account's read mark in CID as the
+//                                      server last reported it in the channel's record
 //         quit
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +37,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/text.h"
 #include "tests/support/account_steps.h"
 #include "tests/support/tls_client.h"
 
@@ -48,12 +60,47 @@ struct Session {
     bool connected = false;
     std::map<std::string, std::map<std::string, std::string>> users;  // name -> fields, from "u" records
     std::map<std::string, std::set<std::string>> members;             // gid -> uids, from "m" records
+    std::map<std::string, std::map<std::string, std::string>> channels;  // cid -> fields, from "c" records
+    std::string uid;                                                   // the signed-in account's
+    int64_t lastNonce = 0;
 
     void note(const Pkt& p) {
+        if (p.type == "auth_ok") uid = p.get("uid");
         for (const auto& r : p.records) {
             const std::string& kind = recordGet(r, "k");
             if (kind == "u" && !recordGet(r, "name").empty()) users[recordGet(r, "name")] = {r.begin(), r.end()};
             if (kind == "m" && p.type != "remove") members[recordGet(r, "gid")].insert(recordGet(r, "uid"));
+            if (kind == "c" && p.type != "remove") channels[recordGet(r, "cid")] = {r.begin(), r.end()};
+        }
+    }
+    // A nonce as the client makes one: the clock in milliseconds, strictly increasing.
+    std::string nonce() {
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+        lastNonce = std::max(now, lastNonce + 1);
+        return std::to_string(lastNonce);
+    }
+    // Sends a message and waits for its echo: "ok MID" or "error MESSAGE".
+    std::string sendMessage(const std::string& cid, const std::string& text, const std::string& reply = "") {
+        Pkt p = pkt("msg_send", {{"cid", cid}, {"content", text}, {"nonce", nonce()}});
+        if (!reply.empty()) p.set("reply", reply);
+        c.send(p);
+        const std::string_view trimmedText = trimSpace(text);
+        for (;;) {
+            const Pkt q = nextPkt(c);
+            note(q);
+            if (q.type == "msg" && q.get("cid") == cid && q.get("uid") == uid && q.get("content") == trimmedText)
+                return "ok " + q.get("mid");
+            if ((q.type == "error" && q.get("ctx") == "msg_send") || q.type == "(nothing)") return "error " + q.get("msg");
+        }
+    }
+    // Waits for a packet of `type` whose "mid" is `mid`, or an "error" under `ctx`.
+    std::string awaitChange(const char* type, const std::string& mid, const char* ctx) {
+        for (;;) {
+            const Pkt q = nextPkt(c);
+            note(q);
+            if (q.type == type && q.get("mid") == mid) return "ok";
+            if ((q.type == "error" && q.get("ctx") == ctx) || q.type == "(nothing)") return "error " + q.get("msg");
         }
     }
     Pkt until(const std::string& type, int timeoutMs = 15000) {
@@ -186,6 +233,78 @@ struct Session {
             if (fid.empty()) return "error upload failed";
             c.send(pkt("guild_update", {{"gid", gid}, {"name", "Pictures"}, {"desc", ""}, {"icon", fid}}));
             return answer("guild_update");
+        }
+        if (cmd == "channel") {
+            std::string gid, channelName;
+            in >> gid >> channelName;
+            while (true) {  // take what has arrived meanwhile
+                const Pkt p = nextPkt(c, 200);
+                if (p.type == "(nothing)") break;
+                note(p);
+            }
+            for (const auto& [cid, fields] : channels)
+                if (fields.count("gid") && fields.at("gid") == gid && fields.count("name") && fields.at("name") == channelName)
+                    return "ok " + cid;
+            return "error no channel " + channelName;
+        }
+        if (cmd == "send" || cmd == "reply") {
+            std::string cid, mid, text;
+            in >> cid;
+            if (cmd == "reply") in >> mid;
+            std::getline(in >> std::ws, text);
+            return sendMessage(cid, text, mid);
+        }
+        if (cmd == "flood") {
+            std::string cid;
+            int n = 0;
+            in >> cid >> n;
+            std::string last = "error nothing sent";
+            for (int i = 1; i <= n; ++i) {
+                last = sendMessage(cid, "message " + std::to_string(i));
+                if (last.rfind("ok", 0) != 0) break;
+            }
+            return last;
+        }
+        if (cmd == "edit") {
+            std::string mid, text;
+            in >> mid;
+            std::getline(in >> std::ws, text);
+            c.send(pkt("msg_edit", {{"mid", mid}, {"content", text}}));
+            return awaitChange("msg_update", mid, "msg_edit");
+        }
+        if (cmd == "delete") {
+            std::string mid;
+            in >> mid;
+            c.send(pkt("msg_delete", {{"mid", mid}}));
+            return awaitChange("msg_del", mid, "msg_delete");
+        }
+        if (cmd == "typing") {
+            std::string cid;
+            in >> cid;
+            c.send(pkt("typing", {{"cid", cid}}));
+            c.send(Pkt("ping"));
+            for (;;) {
+                const Pkt q = nextPkt(c);
+                note(q);
+                if (q.type == "pong") return "ok";
+                if ((q.type == "error" && q.get("ctx") == "typing") || q.type == "(nothing)") return "error " + q.get("msg");
+            }
+        }
+        if (cmd == "history") {
+            std::string cid;
+            in >> cid;
+            c.send(pkt("history", {{"cid", cid}}));
+            for (;;) {
+                const Pkt q = nextPkt(c);
+                note(q);
+                if ((q.type == "error" && q.get("ctx") == "history") || q.type == "(nothing)") return "error " + q.get("msg");
+                if (q.type != "history" || q.get("cid") != cid) continue;
+                std::string ids;
+                for (size_t i = 1; i < q.records.size(); ++i) ids += (ids.empty() ? "" : ",") + recordGet(q.records[i], "mid");
+                const auto ch = channels.find(cid);
+                const std::string ack = ch != channels.end() && ch->second.count("ack") ? ch->second.at("ack") : "0";
+                return "ok " + (ids.empty() ? std::string("-") : ids) + " " + ack;
+            }
         }
         if (cmd == "disconnect") {
             c.close();
