@@ -19,3 +19,10 @@ if(TARGET pz_dispatch)
   target_link_libraries(messages_tests PRIVATE pz_dispatch GTest::gtest_main)
   gtest_discover_tests(messages_tests DISCOVERY_TIMEOUT 30)
 endif()
+
+# The message list's geometry, anchoring, older pages and its menus as data.
+if(TARGET pz_chat_core)
+  add_executable(msg_list_tests ${CMAKE_CURRENT_LIST_DIR}/msg_list_test.cpp)
+  target_link_libraries(msg_list_tests PRIVATE pz_chat_core pz_requests pz_session GTest::gtest_main)
+  gtest_discover_tests(msg_list_tests DISCOVERY_TIMEOUT 30)
+endif()
