@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "app/shell_win.h"
+#include "chat/composer_win.h"
 #include "chat/nav_paint.h"
 #include "dialogs/confirmations.h"
 #include "dialogs/dialogs.h"
@@ -50,6 +51,7 @@ void wireHooks() {
     };
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wideText(title).c_str()); };
     installNavHooks();
+    installComposerHooks();  // after the navigation's: it wraps channelOpened
     installDialogHooks();
     // The sign-in flow's two-factor answers open their dialogs (set here: the dialogs sit below it).
     authHooks.openTotpSetup = openTotpSetup;

@@ -8,6 +8,7 @@
 #include "app/game_mode.h"
 #include "app/ptt_capture.h"
 #include "base/settings.h"
+#include "chat/composer_hooks.h"
 #include "app/shell_win.h"
 #include "session/auth_state.h"
 #include "state/client_state.h"
@@ -18,7 +19,6 @@
 #include "ui/theme.h"
 #include "ui/toast_win.h"
 
-std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
 bool settingsDialogOpen = false;
 
 namespace {
@@ -79,7 +79,7 @@ void dropFiles(HDROP drop) {
         if (DragQueryFileW(drop, i, path, 520) > 0) paths.emplace_back(path);
     }
     DragFinish(drop);
-    if (attachFiles && !paths.empty()) attachFiles(paths);
+    if (composerHooks.attachFiles && !paths.empty()) composerHooks.attachFiles(paths);
     if (signedIn() && clientState.currentChannel != 0) focusSlot(SlotComposer);
     invalidate();
 }

@@ -47,8 +47,7 @@ extern std::function<void(VoiceTrayAction)> voiceTrayAction;
 void paintAll(const Rect& client);
 
 // Keyboard and shell input (input_win.cpp).
-// The attach operation that takes dropped files; empty until attachments exist.
-extern std::function<void(const std::vector<std::wstring>& paths)> attachFiles;
+// Dropped files go to composerHooks.attachFiles (chat/composer_hooks.h).
 extern bool settingsDialogOpen;
 // The push-to-talk capture takes the message; true when it did.
 bool capturePushToTalk(UINT msg, WPARAM wp);

@@ -6,9 +6,11 @@
 #include "base/settings.h"
 #include "app/shell_win.h"
 #include "chat/chat_hooks.h"
+#include "chat/composer.h"
 #include "dialogs/dialogs.h"
 #include "net/net.h"
 #include "session/auth.h"
+#include "state/typing.h"
 #include "dispatch/dispatch.h"
 #include "ui/cross_fade_win.h"
 #include "ui/edit_slots.h"
@@ -224,6 +226,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 usernameEdited();
                 SetTimer(hwnd, TIMER_USERNAME, kUsernameCheckMs, nullptr);
             }
+            if (slot == SlotComposer) composerTextChanged();  // a typing notice when due
             if (slot >= 0) invalidate();  // meters and match marks follow the text
             return 0;
         }
@@ -298,6 +301,9 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == TIMER_FRAME) invalidate();
         else if (wp == TIMER_IDLE) idleCheck();
         else if (wp == TIMER_TOOLTIP) showTooltip();
+        else if (wp == TIMER_TYPING) {
+            if (!typingTick(tickMs())) KillTimer(hwnd, TIMER_TYPING);
+        }
         else if (wp == TIMER_USERNAME) {
             KillTimer(hwnd, TIMER_USERNAME);
             usernameCheckDue();

@@ -1,6 +1,7 @@
 #include "chat/composer_state.h"
 
 #include "base/slot_text.h"
+#include "chat/composer.h"
 #include "chat/msg_store.h"
 
 ComposerState composerState;
@@ -23,7 +24,7 @@ void startEdit(int64_t messageId) {
     if (!m) return;
     composerState.replyTarget = 0;
     composerState.editingMessage = messageId;
-    setSlotText(SlotComposer, m->content);
+    setSlotText(SlotComposer, toFieldLineBreaks(m->content));
     focus();
 }
 

@@ -26,3 +26,6 @@ if(TARGET pz_chat_core)
   target_link_libraries(msg_list_tests PRIVATE pz_chat_core pz_requests pz_session GTest::gtest_main)
   gtest_discover_tests(msg_list_tests DISCOVERY_TIMEOUT 30)
 endif()
+
+# The composer's portable rules.
+include(${CMAKE_CURRENT_LIST_DIR}/composer.cmake)
