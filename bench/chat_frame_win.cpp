@@ -1,0 +1,228 @@
+// A full 1320 x 840 signed-in frame under Wine with a channel of 400 messages of the shared
+// sample texts (groups, continuations, replies, mentions, notices, invites), scrolled a little
+// further every frame with the pointer over the rows. Prints the median and 95th percentile of
+// the frame's paint and of the message list alone, and how many layouts the scrolling frames
+// built (the layouts are cached per width, so it must be 0). Usage:
+// chat_frame_bench.exe FONTS_FOLDER [FRAMES]
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/message_samples.h"
+#include "chat/chat_body.h"
+#include "chat/msg_list.h"
+#include "chat/msg_store.h"
+#include "chat/nav_paint.h"
+#include "chat/rich_text_win.h"
+#include "chat/utf16.h"
+#include "session/auth_state.h"
+#include "state/client_state.h"
+#include "ui/draw.h"
+#include "ui/edit_slots.h"
+#include "ui/fonts.h"
+#include "ui/overlay_win.h"
+#include "ui/paint_win.h"
+#include "ui/pointer.h"
+#include "ui/scroll.h"
+#include "ui/theme.h"
+#include "ui/units.h"
+
+namespace {
+
+constexpr int kWidth = 1320, kHeight = 840, kMessages = 400;
+constexpr int64_t kGuild = 1, kChannel = 100;
+
+void buildChannel() {
+    setUpBenchDirectory();  // users 2..999 for the mentions
+    ClientState& s = clientState;
+    s.me.uid = 1;
+    s.me.name = s.me.display = "bench";
+    for (int64_t u = 1; u <= 40; ++u) s.users[u].status = u % 3 ? "online" : "offline";
+    Guild& g = s.guilds[kGuild];
+    g.name = "Bench server";
+    g.owner = 2;
+    Role& everyone = s.roles[10];
+    everyone.guild = kGuild;
+    everyone.isDefault = true;
+    everyone.perms = 0x400 | 0x1000 | 0x100;
+    Role& mods = s.roles[11];
+    mods.guild = kGuild;
+    mods.name = "Moderators";
+    mods.pos = 3;
+    mods.color = 0xE67E22;
+    mods.icon = 4;
+    for (int64_t u = 1; u <= 40; ++u) s.members[kGuild][u].roles = u % 4 ? std::vector<int64_t>{} : std::vector<int64_t>{11};
+    Channel& c = s.channels[kChannel];
+    c.guild = kGuild;
+    c.name = "general";
+    c.perms = 0x7FFFFFFF;
+    s.currentGuild = kGuild;
+    s.currentChannel = kChannel;
+
+    const std::vector<std::u16string> texts = typicalMessages();
+    MsgStore& store = msgStore(kChannel);
+    store.loaded = true;
+    store.more = false;
+    int64_t ts = 1700000000000;
+    for (int i = 0; i < kMessages; ++i) {
+        Msg m;
+        m.id = 1000 + i;
+        m.author = 2 + (i / 3) % 12;  // runs of three: a group and two continuations
+        ts += (i % 7 == 0) ? 600000 : 45000;
+        m.ts = ts;
+        m.kind = i % 97 == 50 ? 1 : i % 89 == 60 ? 2 : 0;
+        m.contentWide = texts[size_t(i) % texts.size()];
+        m.content = utf16ToUtf8(m.contentWide);
+        if (m.kind != 0) {
+            m.content = "member" + std::to_string(i) + (m.kind == 1 ? " joined the server." : " left the server.");
+            m.contentWide = utf8ToUtf16(m.content);
+        }
+        if (i % 23 == 5) {
+            m.reply = 1000 + i - 2;
+            m.replyAuthor = 2 + ((i - 2) / 3) % 12;
+            m.replyPreview = u"an earlier message, shown as a one-line preview";
+        }
+        if (i % 31 == 7) m.mentionsMe = true;
+        if (i % 53 == 9) m.edited = true;
+        store.messages.push_back(std::move(m));
+    }
+}
+
+struct Stats {
+    std::vector<double> values;
+    double at(double q) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+    }
+};
+
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+Stats chatTimes, listTimes;
+Rect gList;
+
+// The message list alone, where the chat body puts it in the frame above.
+void listLayer(const Rect& client) {
+    fillRect(client, bgContent);
+    const auto t = std::chrono::steady_clock::now();
+    paintMessages(gList, kChannel);
+    listTimes.values.push_back(msSince(t));
+}
+
+void signedInLayers(const Rect& client) {
+    beginEditFrame();
+    const int railRight = client.left + px(72), sidebarRight = railRight + px(240);
+    fillRect(client, bgRail);
+    paintRail({client.left, client.top, railRight, client.bottom});
+    paintSidebar({railRight, client.top, sidebarRight, client.bottom});
+    const Rect content{sidebarRight, client.top, client.right, client.bottom};
+    fillRect(content, bgContent);
+    const auto t = std::chrono::steady_clock::now();
+    paintChat(content);
+    chatTimes.values.push_back(msSince(t));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: chat_frame_bench FONTS_FOLDER [FRAMES]\n");
+        return 2;
+    }
+    const int frames = argc > 2 ? std::max(10, _wtoi(argv[2])) : 200;
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    loadFontFolder(argv[1]);
+    chooseFaces();
+    uiScale = 1;
+    createFonts();
+    applyTheme(0, 0, -1, -1);
+    reduceMotion = true;
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PzChatFrameBench";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Parlenza", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    mainWindow = window;
+    createEditSlots(window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+
+    buildChannel();
+    authStep = AuthStep::SignedIn;
+    UiContext ui;
+    mainSurface = &ui;
+    BackBuffer buffer;
+    const auto warmStart = std::chrono::steady_clock::now();
+    renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);  // lays every message out once
+    const double warm = msSince(warmStart);
+    const uint64_t builtWarm = layoutsBuilt;
+    chatTimes.values.clear();
+
+    Stats paint, whole;
+    float maxOffset = 1;
+    for (const ScrollViewport& v : scrollViewports)
+        if (v.slot == ScrollMessages) {
+            maxOffset = std::max(1.0f, v.maximum);
+            gList = v.rect;
+        }
+    const float step = std::max(37.0f, maxOffset / float(frames));  // the whole channel once
+    HDC dc = GetDC(window);
+    for (int i = 0; i < frames; ++i) {
+        // Scroll towards older messages (at least 37 px a frame) up to the top; the
+        // pointer walks down the rows so the hover toolbar moves with it.
+        ScrollSlot& slot = scrollSlots[ScrollMessages];
+        slot.scrollTarget = slot.scrollPos = std::fmod(float(i) * step, maxOffset);
+        pointerMove(ui, 312 + 400, 60 + (i * 53) % (kHeight - 200));
+        const auto start = std::chrono::steady_clock::now();
+        renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);
+        paint.values.push_back(msSince(start));
+        BitBlt(dc, 0, 0, kWidth, kHeight, buffer.dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        whole.values.push_back(msSince(start));
+    }
+    ReleaseDC(window, dc);
+    const uint64_t builtScrolling = layoutsBuilt - builtWarm;
+    // The list alone, in the same place.
+    for (int i = 0; i < frames; ++i) {
+        ScrollSlot& slot = scrollSlots[ScrollMessages];
+        slot.scrollTarget = slot.scrollPos = std::fmod(float(i) * step, maxOffset);
+        pointerMove(ui, 312 + 400, 60 + (i * 53) % (kHeight - 200));
+        renderFrame(ui, buffer, kWidth, kHeight, listLayer);
+    }
+    // Heights of every row from the cached layouts, as each frame computes them.
+    Stats measure;
+    GdiMeasurer measurer;
+    for (int i = 0; i < 50; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        measureList(msgStore(kChannel), gList, measurer, true);
+        measure.values.push_back(msSince(t));
+    }
+    std::printf("chat frame %dx%d, a channel of %d messages (%.0f px to scroll), %d scrolling frames\n", kWidth, kHeight,
+                kMessages, double(maxOffset), frames);
+    std::printf("  first frame (lays out all %llu messages)  %.2f ms\n", (unsigned long long)builtWarm, warm);
+    std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
+    std::printf("  frame  median %.2f ms  p95 %.2f ms (with the copy to the window)\n", whole.at(0.5), whole.at(0.95));
+    std::printf("  of the paint: chat area (header, list, composer) median %.2f ms  p95 %.2f ms\n", chatTimes.at(0.5),
+                chatTimes.at(0.95));
+    std::printf("  the message list alone: median %.2f ms  p95 %.2f ms\n", listTimes.at(0.5), listTimes.at(0.95));
+    std::printf("  of which the row heights of all %d messages: median %.3f ms\n", kMessages, measure.at(0.5));
+    std::printf("  layouts built while scrolling: %llu\n", (unsigned long long)builtScrolling);
+    freeBackBuffer(buffer);
+    mainSurface = nullptr;
+    DestroyWindow(window);
+    Gdiplus::GdiplusShutdown(token);
+    return 0;
+}
