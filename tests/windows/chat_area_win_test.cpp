@@ -202,6 +202,13 @@ struct ChatArea : ::testing::Test {
         createFonts();
     }
     void frame(LayerPainter layers = chatLayers) { renderFrame(ui, buffer, width, height, layers); }
+    // The header's 34 px buttons (the composer below has buttons of that size too).
+    std::vector<Rect> headerButtons() const {
+        std::vector<Rect> found;
+        for (const Rect& r : regionsSized(px(34), px(34)))
+            if (r.bottom <= px(54)) found.push_back(r);
+        return found;
+    }
     std::vector<Rect> regionsSized(int w, int h) const {
         std::vector<Rect> found;
         for (const HitRegion& r : ui.regions)
@@ -376,20 +383,20 @@ TEST_F(ChatArea, HeaderButtonsFollowPermissionsAndReachTheirHooks) {
     stateHooks.joinVoice = [&](int64_t c) { joined.push_back(c); };
     // The owner: members toggle, pins, invite, channel settings.
     frame();
-    EXPECT_EQ(regionsSized(px(34), px(34)).size(), 4u);
+    EXPECT_EQ(headerButtons().size(), 4u);
     click(headerButton(1));
     EXPECT_EQ(pins, std::vector<int64_t>{kGeneral});
     // A plain member of another server: members toggle and pins only.
     clientState.currentGuild = kOther;
     clientState.currentChannel = kPlaza;
     frame();
-    EXPECT_EQ(regionsSized(px(34), px(34)).size(), 2u);
+    EXPECT_EQ(headerButtons().size(), 2u);
 
     // A conversation: call, profile, pins; the avatar opens the peer's card too.
     clientState.currentGuild = 0;
     clientState.currentChannel = kDm;
     frame();
-    ASSERT_EQ(regionsSized(px(34), px(34)).size(), 3u);
+    ASSERT_EQ(headerButtons().size(), 3u);
     click(headerButton(0));
     EXPECT_EQ(joined, std::vector<int64_t>{kDm});
     click(headerButton(1));
