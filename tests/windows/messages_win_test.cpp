@@ -317,6 +317,7 @@ TEST_F(Messages, ToolbarFollowsRightsAndReachesReplyAndDelete) {
     frame();
     const std::vector<const HitRegion*> buttons = regionsSized(px(32), px(32));
     ASSERT_EQ(buttons.size(), 5u);
+    save(L"messages-hover");
     // The bar sits 14 above the row at the list's right.
     EXPECT_EQ(buttons[0]->rect.top, mine.top - px(14) + px(2));
     EXPECT_EQ(buttons[4]->rect.right, width - px(16) - px(4));
