@@ -104,8 +104,13 @@ LRESULT paintWithCue(HWND hwnd, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 bool composerFieldHook(int slot, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    if (slot != SlotComposer) return false;
     result = 0;
+    // Every field but a hidden password gets the same menu (a password's text never leaves it).
+    if (msg == WM_CONTEXTMENU && !(editSlots[slot].password && !editSlots[slot].revealed)) {
+        fieldContextMenu(slot);
+        return true;
+    }
+    if (slot != SlotComposer) return false;
     switch (msg) {
     case WM_KEYDOWN: return composerKey(hwnd, wp);
     case WM_CHAR:
@@ -120,9 +125,6 @@ bool composerFieldHook(int slot, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRES
         result = paintWithCue(hwnd, wp, lp);
         return true;
     case WM_PASTE: return pasteClipboardPicture(hwnd);
-    case WM_CONTEXTMENU:
-        composerContextMenu();
-        return true;
     case WM_MOUSEWHEEL:
         // The list under the pointer scrolls; the composer grows instead of scrolling.
         if (HWND parent = GetParent(hwnd)) SendMessageW(parent, msg, wp, lp);

@@ -167,17 +167,21 @@ void deferComposerPopups(const Rect& box, const Rect& area) {
     if (f.focused && f.selStart != f.selEnd) deferPaint([f, area] { paintToolbar(f, area); });
 }
 
-void composerContextMenu() {
-    HWND h = composerWindow();
+void fieldContextMenu(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    HWND h = editSlots[slot].hwnd;
     if (!h) return;
-    const ComposerField f = readComposer();
+    DWORD selA = 0, selB = 0;
+    SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&selA), reinterpret_cast<LPARAM>(&selB));
+    const bool readOnly = (GetWindowLongW(h, GWL_STYLE) & ES_READONLY) != 0;
     FieldMenuState s;
-    s.composer = true;
-    s.selection = f.selStart != f.selEnd;
+    s.composer = slot == SlotComposer;
+    s.selection = selA != selB;
     s.canUndo = SendMessageW(h, EM_CANUNDO, 0, 0) != 0;
-    s.clipboardUsable = IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_BITMAP) ||
-                        IsClipboardFormatAvailable(CF_DIB);
-    s.empty = f.text.empty();
+    s.clipboardUsable = !readOnly && (IsClipboardFormatAvailable(CF_UNICODETEXT) ||
+                                      (s.composer && (IsClipboardFormatAvailable(CF_BITMAP) ||
+                                                      IsClipboardFormatAvailable(CF_DIB))));
+    s.empty = GetWindowTextLengthW(h) == 0;
     std::vector<MenuItem> items;
     for (FieldMenuAction a : fieldMenuRows(s)) {
         MenuItem& item = items.emplace_back();

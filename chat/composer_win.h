@@ -26,8 +26,9 @@ void formatComposer(const TextFormat& f);
 // the toolbar over a selection. `area` is the chat body they stay inside.
 void deferComposerPopups(const Rect& box, const Rect& area);
 
-// Right-click in the composer: the rows that apply, at the pointer.
-void composerContextMenu();
+// Right-click in a field: the rows that apply, at the pointer (Format and Insert emoji only in
+// the composer).
+void fieldContextMenu(int slot);
 // The composer's procedure: Enter, Shift+Enter, Up, Esc, the suggestion keys, pasting a picture,
 // the menu and the wheel. Installed through fieldHook.
 bool composerFieldHook(int slot, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
