@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int64_t kArrivalMs = 420;
+
 bool focused() { return chatHooks.windowFocused && chatHooks.windowFocused(); }
 
 bool listScrolledUp() {
@@ -46,7 +48,10 @@ void onMsg(const Pkt& p) {
     auto at = lowerById(store.messages, m.id);
     if (at != store.messages.end() && at->id == m.id) return;  // already known (a page brought it)
     const Msg& stored = *store.messages.insert(at, std::move(m));
-    arrivalTimes[stored.id] = tickMs();
+    // An arrival shows for 420 ms; entries of channels nobody looked at go here, not at paint.
+    const int64_t now = tickMs();
+    std::erase_if(arrivalTimes, [now](const auto& e) { return now - e.second > kArrivalMs; });
+    arrivalTimes[stored.id] = now;
     if (cid == clientState.currentChannel && listScrolledUp()) store.anchor = true;
 
     const MessageOutcome out = noteIncomingMessage({cid, stored.id, stored.author, stored.ts, stored.mentionsMe}, focused());

@@ -67,7 +67,8 @@ extern std::function<void(int64_t channelId, const Msg& m)> notifyMessage;
 // after the application's own hooks are set.
 void installMessageHooks();
 
-// Tick (ms) of each live message's arrival, for its 420 ms highlight.
+// Tick (ms) of each live message's arrival, for its 420 ms highlight; entries older than that
+// are dropped when the next message arrives (and by the painter once shown).
 extern std::map<int64_t, int64_t> arrivalTimes;
 
 struct InviteCacheEntry {

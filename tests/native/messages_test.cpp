@@ -312,9 +312,11 @@ TEST_F(Messages, UpdatesReplaceFieldsAndKeepAMention) {
 
 TEST_F(Messages, LiveMessagesAcknowledgeOrCountUnread) {
     clientState.currentChannel = 10;
+    arrivalTimes[3] = tickMs() - 1000;  // long over: dropped with the next arrival
     live(10, message(9, 7, 1000));  // focused current channel: read at once
     EXPECT_EQ(clientState.channels[10].ack, 9);
     EXPECT_FALSE(clientState.unreadChannels.count(10));
+    EXPECT_EQ(arrivalTimes.size(), 1u);
     EXPECT_TRUE(arrivalTimes.count(9));
 
     live(11, message(10, 7, 2000, "hey @me"));  // another channel: unread and mentioned
