@@ -56,31 +56,33 @@ const Fragment* lastFragment(const RtLayout& layout) {
     return layout.fragments.empty() ? nullptr : &layout.fragments.back();
 }
 
-void paintBackground(const Msg& m, const Rect& row, float hover) {
+// The row's fill in one solid colour (the list under it is plain bgContent): the mention or
+// reply-target tint with its 2 px bar, else the hover fill at its fade, then the arrival tint
+// over either. Returns how far the content starts lower while it arrives.
+int paintBackground(const Msg& m, const Rect& row, float hover, int64_t now) {
     const bool mention = m.mentionsMe && m.author != clientState.me.uid;
     const bool target = !mention && composerState.replyTarget == m.id;
-    if (mention || target) {
-        const Colour c = mention ? colWarning : accent;
-        fillRect(row, blend(bgContent, c, isLight ? 0.056f : 0.08f));
-        fillRect({row.left, row.top, row.left + px(2), row.bottom}, c);
-    } else if (hover > 0.01f) {
-        fillRoundRect(row, 0, blend(bgContent, bgCard, 0.55f), int(255 * hover + 0.5f));
-    }
-}
+    const Colour mark = mention ? colWarning : accent;
+    Colour fill = bgContent;
+    if (mention || target) fill = blend(bgContent, mark, isLight ? 0.056f : 0.08f);
+    else if (hover > 0.01f) fill = blend(bgContent, blend(bgContent, bgCard, 0.55f), hover);
 
-// The arrival tint; returns how far the content starts lower.
-int paintArrival(const Msg& m, const Rect& row, int64_t now) {
+    int dy = 0;
     auto at = arrivalTimes.find(m.id);
-    if (at == arrivalTimes.end()) return 0;
-    const int64_t age = now - at->second;
-    if (reduceMotion || age < 0 || age >= 420) {
-        arrivalTimes.erase(at);
-        return 0;
+    if (at != arrivalTimes.end()) {
+        const int64_t age = now - at->second;
+        if (reduceMotion || age < 0 || age >= 420) {
+            arrivalTimes.erase(at);
+        } else {
+            const float left = 1.0f - easeOutQuart(float(age) / 420.0f);
+            fill = blend(fill, accent, 0.10f * left * (isLight ? 0.7f : 1.0f));
+            dy = int(12 * uiScale * left + 0.5f);
+            animating = true;
+        }
     }
-    const float left = 1.0f - easeOutQuart(float(age) / 420.0f);
-    fillRoundRect(row, 0, accent, int(255 * 0.10f * left * (isLight ? 0.7f : 1.0f) + 0.5f));
-    animating = true;
-    return int(12 * uiScale * left + 0.5f);
+    if (fill != bgContent) fillRect(row, fill);
+    if (mention || target) fillRect({row.left, row.top, row.left + px(2), row.bottom}, mark);
+    return dy;
 }
 
 void paintNotice(const Msg& m, const Rect& row, int dy, const RowContext& ctx) {
@@ -182,8 +184,7 @@ int paintGroupHead(const Msg& m, int y, const RowContext& ctx) {
 }  // namespace
 
 void paintMessageRow(const Msg& m, const Rect& row, bool groupStart, bool hovered, float hover, const RowContext& ctx) {
-    paintBackground(m, row, hover);
-    const int dy = paintArrival(m, row, ctx.now);
+    const int dy = paintBackground(m, row, hover, ctx.now);
     addRegion(row, {}, [id = m.id, channel = ctx.channelId] {
         if (const Msg* found = findMessage(id)) messageMenu(*found, channel);
     });
