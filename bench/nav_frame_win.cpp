@@ -24,6 +24,7 @@
 #include "ui/draw.h"
 #include "ui/edit_slots.h"
 #include "ui/fonts.h"
+#include "ui/sprite_cache_win.h"
 #include "ui/paint_win.h"
 #include "ui/pointer.h"
 #include "ui/theme.h"
@@ -132,10 +133,13 @@ void signedInLayers(const Rect& client) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: nav_frame_bench FONTS_FOLDER [FRAMES]\n");
+        std::fprintf(stderr, "usage: nav_frame_bench FONTS_FOLDER [FRAMES] [direct]\n");
         return 2;
     }
     const int frames = argc > 2 ? std::max(10, _wtoi(argv[2])) : 200;
+    // "direct": every shape drawn as it is asked for, without the sprite cache (to compare).
+    const bool direct = argc > 3 && std::wstring(argv[3]) == L"direct";
+    setSpritesEnabled(!direct);
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -189,7 +193,8 @@ int wmain(int argc, wchar_t** argv) {
         const auto groups = memberGroups(1);
         grouping.values.push_back(msSince(t));
     }
-    std::printf("signed-in frame %dx%d, 50 servers, 500 channels, 1000 members, %d frames\n", kWidth, kHeight, frames);
+    std::printf("signed-in frame %dx%d, 50 servers, 500 channels, 1000 members, %d frames%s\n", kWidth, kHeight, frames,
+                direct ? ", shapes drawn directly" : "");
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  copy   median %.2f ms  p95 %.2f ms\n", copy.at(0.5), copy.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms\n", whole.at(0.5), whole.at(0.95));

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "chat/image_store_win.h"
 #include "chat/nav_paint.h"
@@ -11,6 +13,7 @@
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/images.h"
+#include "ui/sprite_cache_win.h"
 #include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
@@ -47,24 +50,47 @@ std::string_view avatarFile(int64_t userId) {
 
 }  // namespace
 
-void drawAvatar(int x, int y, int size, int64_t userId, std::string_view name, std::string_view status,
-                Colour background, bool speaking) {
+namespace {
+
+void drawAvatarDirect(int x, int y, int size, int64_t userId, Gdiplus::Image* picture, const std::wstring& initial,
+                      std::string_view status, Colour back, bool speaking) {
     const float s = uiScale, half = float(size) / 2;
     const float cx = float(x) + half, cy = float(y) + half;
-    const Colour back = background ? background : bgContent;
     if (speaking) {
         fillCircle(cx, cy, half + 3 * s, colSuccess);
         fillCircle(cx, cy, half + 1.5f * s, back);
     }
-    if (Gdiplus::Bitmap* picture = imageFor(avatarFile(userId))) {
+    if (picture) {
         drawImageRounded(picture, float(x), float(y), float(size), -1);
     } else {
         fillCircle(cx, cy, half, kAvatarColours[avatarColourIndex(userId)]);
-        drawText(std::wstring_view(avatarInitial(name)), {x, y, x + size, y + size}, initialFont(size),
-                 rgb(255, 255, 255), TextLine | TextCenter);
+        drawText(std::wstring_view(initial), {x, y, x + size, y + size}, initialFont(size), rgb(255, 255, 255),
+                 TextLine | TextCenter);
     }
     if (!status.empty()) {
         const float dot = float(size) - 0.16f * float(size);
         statusDot(float(x) + dot, float(y) + dot, std::max(0.15f * float(size), 4 * s), status, back);
     }
+}
+
+}  // namespace
+
+void drawAvatar(int x, int y, int size, int64_t userId, std::string_view name, std::string_view status,
+                Colour background, bool speaking) {
+    const Colour back = background ? background : bgContent;
+    const std::string_view file = avatarFile(userId);
+    Gdiplus::Image* picture = imageFor(file);
+    const std::wstring initial = picture ? std::wstring() : avatarInitial(name);
+    // Everything the drawing depends on names its sprite: a picture by its file (files never
+    // change) and the frame shown, else the colour and the initial.
+    if (picture) playGif(picture);
+    std::string key = "avatar|" + std::to_string(size) + '|' + std::to_string(uiScale) + '|' + std::to_string(back) + '|' +
+                      std::string(status) + '|' + (speaking ? "s|" : "|");
+    if (picture) key += "p" + std::string(file) + '|' + std::to_string(gifCurrentFrame(picture));
+    else key += std::to_string(avatarColourIndex(userId)) + '|' + utf8Text(initial);
+    // The speaking ring and the presence dot reach past the picture's square.
+    const int margin = int(std::ceil(3.5f * uiScale)) + 1;
+    drawSprite(key, x - margin, y - margin, size + 2 * margin, size + 2 * margin, [&](int ox, int oy) {
+        drawAvatarDirect(ox + margin, oy + margin, size, userId, picture, initial, status, back, speaking);
+    });
 }

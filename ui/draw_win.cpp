@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ui/draw.h"
 #include "ui/paint_win.h"
+#include "ui/sprite_cache_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 
@@ -65,23 +67,43 @@ void fillRect(const Rect& r, Colour c) {
 
 void hline(int x1, int x2, int y, Colour c) { fillRect({x1, y, x2, y + std::max(px(1), 1)}, c); }
 
+// Rounded shapes and circles repeat on every row and cost far more through GDI+ than a blend:
+// each is kept as a sprite named by everything it depends on (circles by quarter pixels).
 void fillRoundRect(const Rect& r, float radius, Colour c, int alpha) {
-    fillRoundRectF(float(r.left), float(r.top), float(r.width()), float(r.height()), radius, c, alpha);
+    if (r.width() <= 0 || r.height() <= 0) return;
+    char key[96];
+    snprintf(key, sizeof key, "rr|%d|%d|%.3f|%u|%d", r.width(), r.height(), double(radius), unsigned(c), alpha);
+    drawSprite(key, r.left, r.top, r.width(), r.height(), [&](int ox, int oy) {
+        fillRoundRectF(float(ox), float(oy), float(r.width()), float(r.height()), radius, c, alpha);
+    });
 }
 
 void strokeRoundRect(const Rect& r, float radius, Colour c, float width, int alpha) {
     const float h = width / 2;
     const float w = float(r.width()) - width, ht = float(r.height()) - width;
     if (w <= 0 || ht <= 0) return;
-    Gdiplus::GraphicsPath path;
-    roundRectPath(path, float(r.left) + h, float(r.top) + h, w, ht, radius);
-    Gdiplus::Pen pen(gdipColour(c, alpha), width);
-    gfx().DrawPath(&pen, &path);
+    char key[112];
+    snprintf(key, sizeof key, "sr|%d|%d|%.3f|%u|%.3f|%d", r.width(), r.height(), double(radius), unsigned(c),
+             double(width), alpha);
+    drawSprite(key, r.left, r.top, r.width(), r.height(), [&](int ox, int oy) {
+        Gdiplus::GraphicsPath path;
+        roundRectPath(path, float(ox) + h, float(oy) + h, w, ht, radius);
+        Gdiplus::Pen pen(gdipColour(c, alpha), width);
+        gfx().DrawPath(&pen, &path);
+    });
 }
 
 void fillCircle(float cx, float cy, float radius, Colour c, int alpha) {
-    Gdiplus::SolidBrush brush(gdipColour(c, alpha));
-    gfx().FillEllipse(&brush, cx - radius, cy - radius, radius * 2, radius * 2);
+    if (!(radius > 0)) return;
+    const float left = std::floor(cx - radius) - 1, top = std::floor(cy - radius) - 1;
+    const int fx = int((cx - radius - left) * 4 + 0.5f), fy = int((cy - radius - top) * 4 + 0.5f);
+    const int side = int(std::ceil(2 * radius)) + 3;
+    char key[96];
+    snprintf(key, sizeof key, "ci|%.3f|%u|%d|%d|%d", double(radius), unsigned(c), alpha, fx, fy);
+    drawSprite(key, int(left), int(top), side, side, [&](int ox, int oy) {
+        Gdiplus::SolidBrush brush(gdipColour(c, alpha));
+        gfx().FillEllipse(&brush, float(ox) + float(fx) / 4, float(oy) + float(fy) / 4, radius * 2, radius * 2);
+    });
 }
 
 void radialGlow(float cx, float cy, float radius, Colour c, int alpha) {

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "ui/draw.h"
 #include "ui/icons.h"
 #include "ui/paint_win.h"
+#include "ui/sprite_cache_win.h"
 
 namespace {
 
@@ -42,8 +45,9 @@ Gdiplus::GraphicsPath* iconPathOf(int ic) {
 
 }  // namespace
 
-void drawIcon(int ic, float x, float y, float size, Colour c) {
-    if (ic < 1 || ic >= kIconCount || size <= 0) return;
+namespace {
+
+void strokeIcon(int ic, float x, float y, float size, Colour c) {
     Gdiplus::Graphics& g = *currentTarget->g;
     const float s = size / 24;
     const float width = std::max(2.6f * s, 1.6f);  // visible stroke width in pixels
@@ -58,4 +62,22 @@ void drawIcon(int ic, float x, float y, float size, Colour c) {
     g.ScaleTransform(s, s);
     g.DrawPath(&pen, iconPathOf(ic));
     g.Restore(state);
+}
+
+}  // namespace
+
+void drawIcon(int ic, float x, float y, float size, Colour c) {
+    if (ic < 1 || ic >= kIconCount || !(size > 0) || !currentTarget) return;
+    // Stroking the outline is costly and icons repeat on every row: each (icon, size, colour,
+    // quarter-pixel offset) is stroked once and blended in afterwards. The stroke may reach a
+    // little past the icon's box.
+    const int margin = int(std::ceil(std::max(1.3f * size / 24, 0.8f))) + 1;
+    const float left = std::floor(x), top = std::floor(y);
+    const int fx = int((x - left) * 4 + 0.5f), fy = int((y - top) * 4 + 0.5f);
+    const int side = int(std::ceil(size)) + 2 * margin + 1;
+    char key[96];
+    snprintf(key, sizeof key, "icon|%d|%.3f|%u|%d|%d", ic, double(size), unsigned(c), fx, fy);
+    drawSprite(key, int(left) - margin, int(top) - margin, side, side, [&](int ox, int oy) {
+        strokeIcon(ic, float(ox + margin) + float(fx) / 4, float(oy + margin) + float(fy) / 4, size, c);
+    });
 }

@@ -7,6 +7,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "ui/animation.h"
@@ -14,9 +16,11 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/paint_win.h"
+#include "ui/sprite_cache_win.h"
 #include "ui/pointer.h"
 #include "ui/timers.h"
 #include "ui/units.h"
+#include "tests/windows/test_windows.h"
 #include "tests/windows/win_support.h"
 
 namespace {
@@ -120,6 +124,62 @@ TEST_F(Offscreen, IconStrokeScalesWithSizeButKeepsItsMinimum) {
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+}
+
+// Repeated shapes and icons are blended in from sprites after their second drawing: what they
+// leave on the buffer must match direct drawing, over any background, at fractional positions
+// and inside a clip.
+void spriteScene(const Rect& client) {
+    fillRect(client, kBack);
+    fillRect({0, 60, client.right, client.bottom}, rgb(230, 225, 210));  // a light half as well
+    for (int band = 0; band < 2; ++band) {
+        const int y = band * 60;
+        fillRoundRect({4, y + 4, 44, y + 40}, 9, kInk);
+        fillRoundRect({50, y + 4, 90, y + 40}, 12, rgb(80, 160, 240), 110);
+        strokeRoundRect({96, y + 4, 136, y + 40}, 8, rgb(240, 90, 60), 2);
+        fillCircle(157.3f, float(y) + 21.6f, 13.2f, rgb(60, 200, 120));
+        drawIcon(IcSettings, 176.4f, float(y) + 9.7f, 20, kInk);
+    }
+    clipTo({0, 135, 200, 150});  // a circle half inside the clip
+    fillCircle(100, 135, 15, rgb(250, 200, 40));
+    resetClip();
+}
+
+TEST_F(Offscreen, SpritesLeaveWhatDirectDrawingLeaves) {
+    setSpritesEnabled(false);
+    frame(spriteScene, 200, 150);
+    BackBuffer direct{};
+    ensureBackBuffer(direct, 200, 150);
+    BitBlt(direct.dc, 0, 0, 200, 150, buffer.dc, 0, 0, SRCCOPY);
+    setSpritesEnabled(true);
+    clearSprites();
+    for (int i = 0; i < 3; ++i) frame(spriteScene, 200, 150);  // the first sighting draws directly
+    EXPECT_GE(spritesCached(), 6u);  // the six kinds of shape (both bands share theirs)
+    // Rasterising at another origin may move an edge by a pixel (Wine draws shapes without
+    // anti-aliasing); a shape missing, misplaced or blended wrongly leaves pixels that match
+    // nothing in the direct drawing's neighbourhood.
+    const auto close = [](COLORREF a, COLORREF b) {
+        return std::max({std::abs(int(GetRValue(a)) - int(GetRValue(b))), std::abs(int(GetGValue(a)) - int(GetGValue(b))),
+                         std::abs(int(GetBValue(a)) - int(GetBValue(b)))}) <= 24;
+    };
+    int unmatched = 0, shifted = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF b = pixel(buffer, x, y);
+            if (close(pixel(direct, x, y), b)) continue;
+            bool nearby = false;
+            for (int dy = -1; dy <= 1 && !nearby; ++dy)
+                for (int dx = -1; dx <= 1 && !nearby; ++dx) nearby = close(pixel(direct, x + dx, y + dy), b);
+            (nearby ? shifted : unmatched) += 1;
+        }
+    if (unmatched > 0) {
+        savePartAsPng(direct.dc, {0, 0, 200, 150}, L"sprites-direct.png");
+        savePartAsPng(buffer.dc, {0, 0, 200, 150}, L"sprites-cached.png");
+    }
+    freeBackBuffer(direct);
+    EXPECT_EQ(unmatched, 0);
+    EXPECT_LE(shifted, 400);  // edge pixels only, not whole shapes
+    EXPECT_EQ(pixel(buffer, 100, 128), rgb(230, 225, 210));  // the clipped circle stays inside its clip
 }
 
 TEST_F(Offscreen, RegionsOfAFrameRouteTheNextClicks) {
