@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/slot_text.h"
@@ -18,6 +19,7 @@
 #include "chat/composer_state.h"
 #include "chat/composer_win.h"
 #include "chat/emoji_table.h"
+#include "chat/msg_store.h"
 #include "net/perm_bits.h"
 #include "state/client_state.h"
 #include "state/state_hooks.h"
@@ -428,6 +430,45 @@ TEST_F(Composer, EnterSendsAndShiftEnterBreaksTheLine) {
     ASSERT_TRUE(composerAutocomplete.open());
     key(VK_TAB);
     EXPECT_EQ(slotText(SlotComposer), std::string("x ") + emojiTable[size_t(findEmoji("heart"))].emoji + " ");
+}
+
+TEST_F(Composer, UpEditsTheLastOwnMessageOnlyWhenEmptyAndEscLeaves) {
+    MsgStore& store = msgStore(kGeneral);
+    store.messages.clear();
+    for (auto [id, author, content] : {std::tuple{int64_t(40), kMe, "first"}, {int64_t(41), kMe, "line one\nline two"},
+                                       {int64_t(42), int64_t(2), "not mine"}}) {
+        Msg m;
+        m.id = id;
+        m.author = author;
+        m.content = content;
+        store.messages.push_back(m);
+    }
+    frame();
+    SetFocus(field());
+    // With text, Up is the caret's.
+    setFieldText(SlotComposer, "ab");
+    SendMessageW(field(), EM_SETSEL, 2, 2);
+    key(VK_UP);
+    EXPECT_EQ(composerState.editingMessage, 0);
+    // Empty: the newest own message, its line break as the field's, the caret at the end.
+    setFieldText(SlotComposer, "");
+    key(VK_UP);
+    EXPECT_EQ(composerState.editingMessage, 41);
+    EXPECT_EQ(fieldText16(), L"line one\r\nline two");
+    DWORD a = 0, b = 0;
+    SendMessageW(field(), EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(a, 18u);
+    EXPECT_EQ(b, 18u);
+    frame();
+    save(L"edit-up-96");
+    // Esc leaves edit mode with the text cleared; a second Esc drops the reply target.
+    key(VK_ESCAPE);
+    EXPECT_EQ(composerState.editingMessage, 0);
+    EXPECT_EQ(slotText(SlotComposer), "");
+    composerState.replyTarget = 42;
+    key(VK_ESCAPE);
+    EXPECT_EQ(composerState.replyTarget, 0);
+    clearMsgStores();
 }
 
 // A solid picture of one colour on the clipboard as a bitmap (and nothing else).
