@@ -12,7 +12,8 @@
 namespace {
 
 constexpr size_t kMaxSprites = 384;
-constexpr int kMaxSide = 512;
+constexpr int kMaxSide = 400;
+constexpr int64_t kMaxPixels = 1 << 20;  // 4 MB of sprites at most
 constexpr size_t kMaxSeen = 8192;
 bool gEnabled = true;
 
@@ -25,6 +26,7 @@ struct Sprite {
 struct Cache {
     std::map<std::string, Sprite, std::less<>> sprites;
     std::list<std::string> ages;  // most recently drawn first
+    int64_t pixels = 0;           // of all kept sprites
     std::unordered_set<size_t> seen;  // keys drawn once, by hash
     HDC dc = nullptr;             // selects each sprite for its blend
     ~Cache() { clear(); }
@@ -33,6 +35,7 @@ struct Cache {
         sprites.clear();
         ages.clear();
         seen.clear();
+        pixels = 0;
         if (dc) DeleteDC(dc);
         dc = nullptr;
     }
@@ -120,18 +123,17 @@ void drawSprite(std::string_view key, int x, int y, int w, int h, const std::fun
         }
         HBITMAP bitmap = renderSprite(w, h, render);
         if (!bitmap) return;
-        if (it != c.sprites.end()) {
-            DeleteObject(it->second.bitmap);
-            c.ages.erase(it->second.age);
-            c.sprites.erase(it);
-        }
-        while (c.sprites.size() >= kMaxSprites && !c.ages.empty()) {
-            auto oldest = c.sprites.find(c.ages.back());
-            DeleteObject(oldest->second.bitmap);
-            c.sprites.erase(oldest);
-            c.ages.pop_back();
-        }
+        const auto drop = [&c](std::map<std::string, Sprite, std::less<>>::iterator victim) {
+            DeleteObject(victim->second.bitmap);
+            c.pixels -= int64_t(victim->second.w) * victim->second.h;
+            c.ages.erase(victim->second.age);
+            c.sprites.erase(victim);
+        };
+        if (it != c.sprites.end()) drop(it);
+        while (!c.ages.empty() && (c.sprites.size() >= kMaxSprites || c.pixels + int64_t(w) * h > kMaxPixels))
+            drop(c.sprites.find(c.ages.back()));
         c.ages.emplace_front(key);
+        c.pixels += int64_t(w) * h;
         it = c.sprites.emplace(std::string(key), Sprite{bitmap, w, h, c.ages.begin()}).first;
     } else {
         c.ages.splice(c.ages.begin(), c.ages, it->second.age);

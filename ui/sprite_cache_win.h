@@ -13,7 +13,7 @@
 // or at (x, y) of the target when drawn directly (a key seen for the first time, as a value that
 // animates changes its key every frame and would only fill the cache; a box too large to keep). The key must name everything the
 // drawing depends on (sizes, colours, texts, the scale). At most a few hundred sprites are
-// kept; the least recently drawn go first.
+// kept (4 MB at most); the least recently drawn go first.
 void drawSprite(std::string_view key, int x, int y, int w, int h, const std::function<void(int ox, int oy)>& render);
 
 // Forgets every sprite (tests; after a change of fonts).
