@@ -10,6 +10,7 @@
 #include "chat/composer_state.h"
 #include "chat/composer_win.h"
 #include "chat/msg_store.h"
+#include "session/auth_state.h"
 #include "state/client_state.h"
 #include "state/state_hooks.h"
 #include "ui/edit_slots.h"
@@ -173,6 +174,14 @@ void installComposerHooks() {
     stateHooks.startTypingTimer = [] {
         if (mainWindow) SetTimer(mainWindow, TIMER_TYPING, kTypingTickMs, nullptr);
         invalidate();
+    };
+    // Signing out leaves nothing of the composer behind.
+    authHooks.clearClientState = [before = authHooks.clearClientState] {
+        if (before) before();
+        composerState = {};
+        composerAutocomplete = {};
+        composerTyping = {};
+        setSlotText(SlotComposer, "");
     };
     // Another channel: edit mode and the reply target end there.
     auto opened = stateHooks.channelOpened;
