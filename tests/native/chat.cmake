@@ -29,3 +29,10 @@ endif()
 
 # The composer's portable rules.
 include(${CMAKE_CURRENT_LIST_DIR}/composer.cmake)
+
+# The message model against the real server.
+if(TARGET pz_dispatch)
+  add_executable(messages_server_tests ${CMAKE_CURRENT_LIST_DIR}/messages_server_test.cpp)
+  target_link_libraries(messages_server_tests PRIVATE pz_chat_core pz_dispatch pz_test_support GTest::gtest_main)
+  gtest_discover_tests(messages_server_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 180)
+endif()
