@@ -2,7 +2,9 @@
 
 #include "base/settings.h"
 #include "app/shell_win.h"
+#include "chat/chat_hooks.h"
 #include "chat/composer_win.h"
+#include "chat/msg_store.h"
 #include "chat/nav_paint.h"
 #include "dialogs/confirmations.h"
 #include "dialogs/dialogs.h"
@@ -52,6 +54,8 @@ void wireHooks() {
     stateHooks.setWindowTitle = [](const std::string& title) { SetWindowTextW(mainWindow, wideText(title).c_str()); };
     installNavHooks();
     installComposerHooks();  // after the navigation's: it wraps channelOpened
+    chatHooks.windowFocused = isFocused;
+    installMessageHooks();   // after clearClientState: it wraps it to forget the messages
     installDialogHooks();
     // The sign-in flow's two-factor answers open their dialogs (set here: the dialogs sit below it).
     authHooks.openTotpSetup = openTotpSetup;
