@@ -51,7 +51,7 @@ void authorRegion(const Rect& r, int64_t userId, int64_t guildId) {
     addRegion(r, [userId, guildId, r] { openCard(userId, guildId, r); }, [userId, guildId] { memberMenu(guildId, userId); });
 }
 
-// The right end of the layout's last fragment (the end of its text), relative to the layout.
+// The layout's last fragment (where its text ends), null for an empty layout.
 const Fragment* lastFragment(const RtLayout& layout) {
     return layout.fragments.empty() ? nullptr : &layout.fragments.back();
 }

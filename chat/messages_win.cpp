@@ -74,11 +74,8 @@ void paintChannelStart(const Rect& area, int64_t channelId, const ListGeometry& 
 void paintJumpToPresent(const Rect& list) {
     const int cx = (list.left + list.right) / 2, cy = list.bottom - px(44);
     const Rect pill{cx - px(80), cy - px(16), cx + px(80), cy + px(16)};
-    const float h = animate(rectKey(pill) ^ kJumpFamily, list.contains(currentUi->mouseX, currentUi->mouseY) &&
-                                                             pill.contains(currentUi->mouseX, currentUi->mouseY) && !modalUnder
-                                                         ? 1.0f
-                                                         : 0.0f,
-                            140);
+    const bool over = !modalUnder && currentUi->mouseInside && pill.contains(currentUi->mouseX, currentUi->mouseY);
+    const float h = animate(rectKey(pill) ^ kJumpFamily, over ? 1.0f : 0.0f, 140);
     dropShadow(pill, 16 * uiScale, 8 * uiScale, 60);
     fillRoundRect(pill, 16 * uiScale, blend(accent, accentHover, h));
     drawText(std::string_view("Jump to present"), pill, fontLabel, rgb(255, 255, 255), TextLine | TextCenter);
@@ -88,7 +85,7 @@ void paintJumpToPresent(const Rect& list) {
     });
 }
 
-// The messages and rights every frame shares; the measurer keeps its memory DC for the program.
+// One measurer for every frame: it keeps its memory DC for the life of the program.
 GdiMeasurer& listMeasurer() {
     static GdiMeasurer* measurer = new GdiMeasurer();
     return *measurer;
