@@ -18,8 +18,8 @@ bool postMessage(Server& s, const ChannelAccess& a, MsgRow& m, const std::string
 // "history" or "pins" answer, so the client knows every name it shows.
 void sendAuthors(Server& s, Conn& c, int64_t viewer, const std::vector<MsgRow>& msgs);
 
-// The channel named by `key` with the user's mask there; after an "error" {ctx = the
-// request} when it is unknown, hidden from the user or not one that holds messages.
+// The channel `cid` with the user's mask there; after an "error" {ctx = the request} when it
+// is unknown, hidden from the user or not one that holds messages.
 struct ChannelRef {
     int64_t cid = 0;
     const ChannelAccess* access = nullptr;
