@@ -17,6 +17,8 @@
 #include "chat/message_paint_win.h"
 #include "chat/msg_list.h"
 #include "chat/msg_store.h"
+#include "chat/nav_paint.h"
+#include "chat/nav_state.h"
 #include "chat/rich_text_win.h"
 #include "chat/utf16.h"
 #include "chat/chat_body.h"
@@ -153,6 +155,14 @@ void buildFixture() {
 }
 
 Rect gList;
+
+// The chat area right of the rail and sidebar: header, list, composer, member list.
+void chatAreaLayers(const Rect& client) {
+    fillRect(client, bgRail);
+    const Rect content{client.left + px(312), client.top, client.right, client.bottom};
+    fillRect(content, bgContent);
+    paintChat(content);
+}
 
 void listLayers(const Rect& client) {
     fillRect(client, bgContent);
@@ -438,6 +448,28 @@ TEST_F(Messages, PinsPopupStates) {
     const int textTop = px(52) + px(4) + px(36);
     EXPECT_GT(pixelsNear(textDim, {px(60), textTop, width - px(16), textTop + px(60)}, 30), 50);
     EXPECT_EQ(pixelsNear(textDim, {px(60), textTop + px(60) + 1, width - px(16), height}, 30), 0);
+}
+
+TEST_F(Messages, ListSitsUnderTheHeaderLeftOfTheMemberList) {
+    for (float scale : {1.0f, 1.5f}) {
+        setScale(scale);
+        navState = {};
+        width = px(1280);
+        height = px(800);
+        renderFrame(ui, buffer, width, height, chatAreaLayers);
+        const ScrollViewport* list = nullptr;
+        for (const ScrollViewport& v : scrollViewports)
+            if (v.slot == ScrollMessages) list = &v;
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->rect.left, px(312));
+        EXPECT_EQ(list->rect.top, px(54));
+        EXPECT_EQ(list->rect.right, width - px(240));  // the member list's divider
+        EXPECT_LT(list->rect.bottom, height);           // the composer's band below
+        EXPECT_GT(list->maximum, 0);
+        savePartAsPng(buffer.dc, {0, 0, width, height},
+                      std::wstring(PZ_ARTIFACTS_DIR) + (scale == 1.0f ? L"\\messages-chat-area-96dpi.png"
+                                                                       : L"\\messages-chat-area-144dpi.png"));
+    }
 }
 
 }  // namespace
