@@ -165,7 +165,7 @@ void paintMessages(const Rect& list, int64_t channelId) {
     // The hovered row: under the pointer inside the list, or the one whose toolbar it is on.
     const int mx = currentUi->mouseX, my = currentUi->mouseY;
     const bool pointerIn = currentUi->mouseInside && list.contains(mx, my) && !modalUnder;
-    const RowRange rows = visibleRows(v, viewHeight, offset);
+    const RowRange rows = visibleRows(v, viewHeight, offset + float(slide));  // the slide moves rows down
     int64_t hoveredId = 0;
     if (pointerIn && gToolbarMessage && gToolbarRect.contains(mx, my)) hoveredId = gToolbarMessage;
     for (size_t i = rows.first; i < rows.last && hoveredId == 0; ++i) {
