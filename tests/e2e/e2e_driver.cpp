@@ -17,6 +17,7 @@
 //         avatar FILE                  the picture uploaded and set as this account's avatar
 //         icon GID FILE                the picture uploaded and set as the server's icon
 //         channel GID NAME             "ok CID" of the server's channel called NAME
+//         text GID NAME                "ok CID": a new text channel of the server
 //         send CID TEXT                "ok MID" once the server echoed the message
 //         reply CID MID TEXT           the same, as a reply to message MID
 //         flood CID N                  "message 1" … "message N", each waited for; "ok LAST_MID"
@@ -246,6 +247,12 @@ struct Session {
                 if (fields.count("gid") && fields.at("gid") == gid && fields.count("name") && fields.at("name") == channelName)
                     return "ok " + cid;
             return "error no channel " + channelName;
+        }
+        if (cmd == "text") {
+            std::string gid, channelName;
+            in >> gid >> channelName;
+            c.send(pkt("channel_create", {{"gid", gid}, {"name", channelName}, {"type", "text"}, {"parent", "0"}}));
+            return answer("channel_create", "cid");
         }
         if (cmd == "send" || cmd == "reply") {
             std::string cid, mid, text;

@@ -28,10 +28,13 @@ startServer() {
 }
 stopServer() { "$fixture" stop "$server" "$work/server"; }
 
-waitFor() {  # seconds, then a command that succeeds when done
-  local n=$(($1 * 10)); shift
-  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
+waitFor() {  # seconds, then a command that succeeds when done (tried at least once)
+  local end=$((SECONDS + $1)); shift
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Wine gives programs started from Linux its own APPDATA; one started by cmd inherits cmd's.
@@ -52,4 +55,20 @@ stopClient() {
   if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
   if [ -n "$launcher" ]; then wait "$launcher" 2>/dev/null || true; fi
   client="" launcher=""
+}
+
+# Looking at and driving the window (scripts may define their own before use).
+grab() { import -window "$window" "$work/cur.png" 2>/dev/null; }
+shot() { grab; cp "$work/cur.png" "$artifacts/e2e-$e2eName-$1.png"; }
+countColour() {  # COLOUR [FUZZ%] [CROP]: pixels of that colour in the last grab
+  convert "$work/cur.png" ${3:+-crop "$3" +repage} -alpha off -fuzz "${2:-3}%" -fill black +opaque "$1" \
+    -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
+}
+clickAt() { xdotool mousemove --window "$window" "$1" "$2" sleep 0.1 click 1; sleep 0.3; }
+key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+typeText() { xdotool type --delay 40 "$1"; sleep 0.2; }
+ocr() {  # W H X Y: the text in that part of the window, grabbed afresh
+  grab
+  convert "$work/cur.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -resize 200% -negate "$work/ocr.png"
+  tesseract "$work/ocr.png" - --psm 6 2>/dev/null | tr -s ' \n' ' '
 }

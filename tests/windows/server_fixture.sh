@@ -6,7 +6,7 @@ cmd=$1 bin=$2 dir=$3
 case "$cmd" in
 start)
   rm -rf "$dir" && mkdir -p "$dir"
-  "$bin" --data "$dir/data" --bind 127.0.0.1 --port 0 --ws-port any --captcha off --limit-register 0 --limit-mail 0 --limit-signin 0 --limit-account 0 >"$dir/server.out" 2>"$dir/server.log" &
+  "$bin" --data "$dir/data" --bind 127.0.0.1 --port 0 --ws-port any --captcha off --limit-register 0 --limit-mail 0 --limit-signin 0 --limit-account 0 --limit-messages 0 >"$dir/server.out" 2>"$dir/server.log" &
   echo $! >"$dir/server.pid"
   for _ in $(seq 1 300); do
     grep -q '(packets' "$dir/server.out" 2>/dev/null && exit 0
