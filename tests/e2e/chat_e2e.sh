@@ -25,10 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 startServer
-mails="$work/server/data/mail"
-db="$work/server/data/parlenza.db"
-sql() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null; }
-echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"
+trustServer
 
 # A owns the server "Harbour" with the channels general and random; B joins it.
 a="ann$RANDOM" b="bea$RANDOM" password='Lantern-Orbit-47'
@@ -87,10 +84,15 @@ shot channel-start
 xdotool mousemove --window "$window" $((listX + 60)) $((listY + 40))
 
 # -- 3. B types: the typing line names B.
-[ "$(ask "typing $general")" = ok ] || fail "the typing notice was refused"
+# A typer keeps sending notices while typing; the line lasts 6 s after each.
 typingBand() { ocr "$listW" 26 "$listX" $((height - 26)); }
-typingShown() { typingBand | grep -qi "$b is typing"; }
-waitFor 6 typingShown || fail "no typing line for $b ($(typingBand))"
+typingShown() { typingBand | grep -qiE "$b ?is typing"; }
+shown=0
+for _ in 1 2 3 4; do
+  [ "$(ask "typing $general")" = ok ] || fail "the typing notice was refused"
+  if waitFor 4 typingShown; then shown=1; break; fi
+done
+[ "$shown" = 1 ] || fail "no typing line for $b ($(typingBand))"
 shot typing
 
 # -- 4. A sends (the list jumps back to the newest messages).

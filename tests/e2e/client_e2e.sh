@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 
 startServer
-echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"
+trustServer
 launchClient
 waitFor 30 findClient || fail "Parlenza.exe did not start"
 waitFor 30 grep -q "hello from Parlenza/" "$work/server/server.log" || fail "the server saw no greeting"

@@ -24,10 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 startServer
-mails="$work/server/data/mail"
-db="$work/server/data/parlenza.db"
-sql() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null; }
-echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"
+trustServer
 
 # Two accounts: A for the window, B for the driver, which stays connected.
 a="ana$RANDOM" b="ben$RANDOM" password='Lantern-Orbit-47'
@@ -40,15 +37,6 @@ exec 7<&"${B[0]}" 8>&"${B[1]}"
 ask() { echo "$1" >&8; local line; read -r -t 30 line <&7 || line="(no answer)"; echo "$line"; }
 [ "$(ask "register $b $password")" = ok ] || fail "could not register $b"
 
-grab() { import -window "$window" "$work/cur.png" 2>/dev/null; }
-shot() { grab; cp "$work/cur.png" "$artifacts/e2e-community-$1.png"; }
-countColour() {
-  convert "$work/cur.png" -alpha off -fuzz "${2:-3}%" -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-clickAt() { xdotool mousemove --window "$window" "$1" "$2" sleep 0.1 click 1; sleep 0.3; }
-key() { xdotool key --delay 60 "$@"; sleep 0.3; }
-typeText() { xdotool type --delay 40 "$1"; sleep 0.2; }
 success='#38C98A'
 
 # -- 1. Sign in through the form.
@@ -246,11 +234,6 @@ waitFor 20 findWindow || fail "no window titled Parlenza at 144 dpi"
 xdotool windowsize "$window" 2000 1300 >/dev/null 2>&1 || true
 resumed() { grep -q "signed in as user .* (stored session)" "$log"; }
 waitFor 20 resumed || fail "the stored session did not sign in again"
-ocr() {  # W H X Y: the text in that part of the window
-  grab
-  convert "$work/cur.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -resize 200% -negate "$work/ocr.png"
-  tesseract "$work/ocr.png" - --psm 6 2>/dev/null | tr -s ' \n' ' '
-}
 grab
 read -r width height <<<"$(identify -format '%w %h' "$work/cur.png")"
 [ "$width" -ge 1620 ] || fail "the window is only $width wide at 144 dpi"

@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts (sourced): the Wine harness check, the reference server from
 # the test fixture, and starting, finding and stopping the real client.
-# Expects: root, server, exe, work, artifacts; sets port, fingerprint, log, client, launcher, window.
+# Expects: root, server, exe, work, artifacts; sets port, fingerprint, log, mails, db, client, launcher,
+# window.
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   echo "no Wine harness is running (tools/test starts one)" >&2
@@ -25,7 +26,12 @@ startServer() {
   port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server/server.out")
   fingerprint=$(sed -n 's/^fingerprint //p' "$work/server/server.out")
   log="$work/server/server.log"
+  mails="$work/server/data/mail"
+  db="$work/server/data/parlenza.db"
 }
+sql() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null; }
+# The client trusts the server without asking (its identity pinned up front).
+trustServer() { echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"; }
 stopServer() { "$fixture" stop "$server" "$work/server"; }
 
 waitFor() {  # seconds, then a command that succeeds when done (tried at least once)

@@ -23,10 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 startServer
-mails="$work/server/data/mail"
-db="$work/server/data/parlenza.db"
-sql() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null; }
-echo "127.0.0.1:$port $fingerprint" >"$work/appdata/Parlenza/known_server.txt"
+trustServer
 
 # Pictures in colours nothing else on screen uses.
 magenta='#FF00FF' cyan='#00FFFF' red='#FF0000' blue='#0000FF'
@@ -64,13 +61,10 @@ waitFor 30 answered "$b" 3 || fail "$b did not join with a GIF avatar: $(cat "$w
 waitFor 30 answered "$c" 2 || fail "$c did not join: $(cat "$work/$c.out")"
 [ "$(sql "select count(*) from files")" = 3 ] || fail "the server does not hold three pictures"
 
-grab() { import -window "$window" "$work/cur.png" 2>/dev/null; }
-shot() { grab; cp "$work/cur.png" "$artifacts/e2e-pictures-$1.png"; }
 count() {  # COLOUR [CROP]
   convert "$work/cur.png" ${2:+-crop "$2" +repage} -alpha off -fuzz 3% -fill black +opaque "$1" -fill white \
     -opaque "$1" -format '%[fx:round(mean*w*h)]' info:
 }
-clickAt() { xdotool mousemove --window "$window" "$1" "$2" sleep 0.1 click 1; sleep 0.3; }
 
 # -- Sign in as the owner through the form and open the server from the rail.
 launchClient

@@ -24,7 +24,6 @@ cleanup() {
 trap cleanup EXIT
 
 startServer
-mails="$work/server/data/mail"
 startClient() {
   launchClient
   waitFor 30 findClient || fail "Parlenza.exe did not start"
@@ -50,10 +49,6 @@ blobs() {
     awk '$NF == "srgb(255,255,255)" || $NF == "gray(255)" { split($2, g, /[x+]/); print g[3], g[4], g[1], g[2] }' |
     sort -n -k2
 }
-countColour() {
-  convert "$work/cur.png" -alpha off -fuzz "${2:-3}%" -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
 clickAt() {
   xdotool mousemove --window "$window" "$1" "$2" sleep 0.1 click 1
   sleep 0.4
@@ -63,8 +58,6 @@ clickBlob() {  # the centre of a blob line "x y w h"
   read -r x y w h <<<"$1"
   clickAt $((x + w / 2)) $((y + h / 2))
 }
-typeText() { xdotool type --delay 40 "$1"; sleep 0.2; }
-key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 
 accent='#3D8BFF'
 danger='#FF5D5D'
