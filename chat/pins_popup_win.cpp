@@ -118,5 +118,6 @@ void openPins(int64_t channelId, const Rect& buttonScreen) {
         Overlay* self = widgetsWin::currentOverlay();
         float none = 0;
         paintPins(client, self ? self->scroll : none);
+        strokeRoundRect(client, 10 * uiScale, border, 1);  // apart from the list it lies over
     });
 }
