@@ -2,11 +2,14 @@
 // sample texts (groups, continuations, replies, mentions, notices, invites), scrolled a little
 // further every frame with the pointer over the rows. Prints the median and 95th percentile of
 // the frame's paint and of the message list alone, and how many layouts the scrolling frames
-// built (the layouts are cached per width, so it must be 0). Usage:
+// built (the layouts are cached per width, so it must be 0). Then it loads 10 servers of 20
+// channels with 50 messages each (10,000 messages), opens and paints every channel, and prints
+// the working set before and after. Usage:
 // chat_frame_bench.exe FONTS_FOLDER [FRAMES]
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +96,50 @@ void buildChannel() {
         if (i % 53 == 9) m.edited = true;
         store.messages.push_back(std::move(m));
     }
+}
+
+// 10 more servers of 20 text channels, each with a full history page of 50 messages.
+constexpr int kServers = 10, kChannelsEach = 20, kPerChannel = 50;
+constexpr int64_t kFirstLoadedChannel = 5000;
+
+void loadLargeState() {
+    const std::vector<std::u16string> texts = typicalMessages();
+    int64_t id = 100000, ts = 1700000000000;
+    for (int g = 0; g < kServers; ++g) {
+        const int64_t gid = 2 + g;
+        clientState.guilds[gid].name = "Server " + std::to_string(g + 1);
+        Role& everyone = clientState.roles[100 + gid];
+        everyone.guild = gid;
+        everyone.isDefault = true;
+        everyone.perms = 0x400 | 0x1000 | 0x100;
+        for (int64_t u = 1; u <= 40; ++u) clientState.members[gid][u];
+        for (int c = 0; c < kChannelsEach; ++c) {
+            const int64_t cid = kFirstLoadedChannel + g * kChannelsEach + c;
+            Channel& ch = clientState.channels[cid];
+            ch.guild = gid;
+            ch.name = "channel-" + std::to_string(c + 1);
+            ch.perms = 0x7FFFFFFF;
+            MsgStore& store = msgStore(cid);
+            store.loaded = true;
+            store.more = true;
+            for (int i = 0; i < kPerChannel; ++i) {
+                Msg m;
+                m.id = ++id;
+                m.author = 2 + (i / 3) % 12;
+                m.ts = (ts += 45000);
+                m.contentWide = texts[size_t(id) % texts.size()];
+                m.content = utf16ToUtf8(m.contentWide);
+                store.messages.push_back(std::move(m));
+            }
+        }
+    }
+}
+
+double workingSetMb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return double(counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
 struct Stats {
@@ -220,6 +267,23 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  the message list alone: median %.2f ms  p95 %.2f ms\n", listTimes.at(0.5), listTimes.at(0.95));
     std::printf("  of which the row heights of all %d messages: median %.3f ms\n", kMessages, measure.at(0.5));
     std::printf("  layouts built while scrolling: %llu\n", (unsigned long long)builtScrolling);
+
+    // The working set with a large account: every channel opened once (its visible rows laid
+    // out and drawn). The benchmark decodes no pictures, so none of it is theirs.
+    const double before = workingSetMb();
+    loadLargeState();
+    const double loaded = workingSetMb();
+    for (int i = 0; i < kServers * kChannelsEach; ++i) {
+        clientState.currentGuild = 2 + i / kChannelsEach;
+        clientState.currentChannel = kFirstLoadedChannel + i;
+        scrollSlots[ScrollMessages] = {};
+        renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);
+    }
+    const double opened = workingSetMb();
+    std::printf("working set: %.1f MB with one channel; %.1f MB with %d servers, %d channels and %d messages loaded; "
+                "%.1f MB once every channel was opened and drawn (no decoded pictures)\n",
+                before, loaded, kServers + 1, kServers * kChannelsEach + 1, kServers * kChannelsEach * kPerChannel + kMessages,
+                opened);
     freeBackBuffer(buffer);
     mainSurface = nullptr;
     DestroyWindow(window);

@@ -130,6 +130,7 @@ void paintMessages(const Rect& list, int64_t channelId) {
     ctx.guildId = channel ? channel->guild : 0;
     ctx.now = now;
     const bool mayReact = messageRights(Msg{}, channelId).mayReact;
+    holdLayoutsFor(channelId);
     const ListView v = measureList(*store, list, listMeasurer(), mayReact);
     ctx.geo = v.geo;
 

@@ -64,6 +64,21 @@ void ensureLayout(Msg& m, int width, TextMeasurer& measurer) {
     ++layoutsBuilt;
 }
 
+void holdLayoutsFor(int64_t channelId) {
+    static std::vector<int64_t> recent;  // most recently shown first
+    if (!recent.empty() && recent.front() == channelId) return;
+    std::erase(recent, channelId);
+    recent.insert(recent.begin(), channelId);
+    while (recent.size() > kLayoutChannels) {
+        if (MsgStore* store = findMsgStore(recent.back()))
+            for (Msg& m : store->messages) {
+                m.layout.reset();
+                m.layoutWidth = -1;
+            }
+        recent.pop_back();
+    }
+}
+
 int rowHeight(const Msg& m, bool groupStart, const RowParts& parts) {
     const int reactions = parts.reactions > 0 ? parts.reactions + px(6) : 0;
     if (!isNormal(m)) return parts.layout + px(18) + reactions;

@@ -51,6 +51,11 @@ int embedHeight(const Msg& m, int textWidth);
 extern uint64_t layoutsBuilt;
 // Builds the message's layout for `width` unless it holds one built for that width.
 void ensureLayout(Msg& m, int width, TextMeasurer& measurer);
+// The channel is shown: the layouts of the few channels shown last stay, older channels' are
+// dropped (rebuilt when shown again), so an account with many channels does not keep a layout
+// for every message it ever loaded.
+constexpr size_t kLayoutChannels = 4;
+void holdLayoutsFor(int64_t channelId);
 
 // The measured parts of one row.
 struct RowParts {

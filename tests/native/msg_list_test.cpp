@@ -185,6 +185,25 @@ TEST_F(MsgList, LayoutsAreBuiltOncePerWidthAndAfterAnEdit) {
     EXPECT_EQ(listGeometry(Rect{100, 0, 150, 10}).textX, 172);
 }
 
+TEST_F(MsgList, OnlyTheChannelsShownLastKeepTheirLayouts) {
+    // Channels 101.. shown one after another: the first ones shown lose their layouts, the
+    // last few keep them; showing one again keeps it without rebuilding anything.
+    const int shown = int(kLayoutChannels) + 2;
+    for (int c = 0; c < shown; ++c) {
+        MsgStore& s = msgStore(101 + c);
+        for (int64_t i = 1; i <= 5; ++i) s.messages.push_back(message(c * 10 + i, kOther, kStart + i, "text"));
+        holdLayoutsFor(101 + c);
+        measureList(s, list, measurer, true);
+    }
+    const auto laidOut = [](int64_t cid) { return msgStore(cid).messages.front().layout != nullptr; };
+    for (int c = 0; c < shown; ++c) EXPECT_EQ(laidOut(101 + c), c >= shown - int(kLayoutChannels)) << "channel " << 101 + c;
+    const uint64_t built = layoutsBuilt;
+    holdLayoutsFor(101 + shown - 1);
+    holdLayoutsFor(101 + shown - 2);
+    EXPECT_TRUE(laidOut(101 + shown - 2));
+    EXPECT_EQ(layoutsBuilt, built);
+}
+
 TEST_F(MsgList, VisibleRowsForAnOffsetFromTheBottom) {
     // Ten rows of 100 under a 50 top area: content 50 + 1000 + 16 = 1066 in a 300 view.
     ListView v;
