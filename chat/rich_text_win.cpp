@@ -51,9 +51,11 @@ void drawTextWithEmoji(HDC dc, int x, int y, std::u16string_view s, int textHeig
             while (j < s.size() && emojiLength(s, j) == 0) ++j;
             const std::wstring_view part = wide(s.substr(i, j - i));
             TextOutW(dc, x, y, part.data(), int(part.size()));
-            SIZE size{};
-            GetTextExtentPoint32W(dc, part.data(), int(part.size()), &size);
-            x += size.cx;
+            if (j < s.size()) {  // only an emoji after it needs to know where it ends
+                SIZE size{};
+                GetTextExtentPoint32W(dc, part.data(), int(part.size()), &size);
+                x += size.cx;
+            }
             i = j;
             continue;
         }
@@ -180,6 +182,10 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
     for (const Rect& bar : layout.quoteBars) fillRoundRect(offsetRect(bar, x, y), 1.5f * uiScale, textMuted);
 
     const Colour linkBase = isLight ? accent : accentHover;
+    HDC textDc = nullptr;  // where text was drawn with the font and colour below selected
+    HGDIOBJ oldFont = nullptr;
+    HFONT selectedFont = nullptr;
+    Colour selectedColour = 0;
     for (const Fragment& f : layout.fragments) {
         const Rect box{x + f.x, y + f.y, x + f.x + f.w, y + f.y + f.h};
         const Rect widened = inflateRect(box, px(2), 0);
@@ -234,16 +240,27 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
                 SetTextColor(dc, colour);
                 TextOutW(dc, box.left, box.top, wide(f.text).data(), int(f.text.size()));
                 SelectObject(dc, old);
+                if (textDc) SetTextColor(textDc, selectedColour);  // the run's colour again
             }
             const std::u16string name = emojiTooltip(f.text);
             if (!name.empty()) tooltip(box, std::wstring(wide(name)));
             continue;
         }
+        // Runs of fragments share a font and colour: select and set them only when they change.
         HDC dc = targetDc();
-        HGDIOBJ old = SelectObject(dc, layoutFont(f.style));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, colour);
+        const HFONT font = layoutFont(f.style);
+        if (!textDc || textDc != dc) {
+            textDc = dc;
+            oldFont = SelectObject(dc, font);
+            selectedFont = font;
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, colour);
+            selectedColour = colour;
+        } else {
+            if (font != selectedFont) SelectObject(dc, selectedFont = font);
+            if (colour != selectedColour) SetTextColor(dc, selectedColour = colour);
+        }
         drawTextWithEmoji(dc, box.left, box.top, f.text, f.h);
-        SelectObject(dc, old);
     }
+    if (textDc) SelectObject(textDc, oldFont);
 }
