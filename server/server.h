@@ -93,6 +93,10 @@ bool startListening(Server& s, int port, Entry entry, std::string& error);
 
 // Queues a packet for the connection. Droppable packets are skipped when its output is backed up.
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable = false);
+// The same in two steps, for a packet that goes to many connections: encoded once (empty when
+// it is too large for a frame), then sent to each.
+std::string encodeFrame(const Pkt& p);
+void sendFrame(Server& s, Conn& c, const std::string& frame, bool droppable = false);
 
 // Starts closing: queued output is flushed (briefly), then the socket is closed.
 void closeConn(Server& s, Conn& c, const char* reason);

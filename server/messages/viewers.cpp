@@ -64,9 +64,10 @@ void refreshViewers(Server& s, const GuildView* before, const GuildView* after) 
 }
 
 void sendToViewers(Server& s, const ChannelAccess& a, const Pkt& p, int64_t exceptUid) {
+    const std::string frame = encodeFrame(p);
     for (auto& [fd, c] : s.conns) {
         const int64_t uid = c->auth.uid;
         if (uid == 0 || uid == exceptUid || c->closing || !a.viewers.count(uid)) continue;
-        sendPkt(s, *c, p);
+        sendFrame(s, *c, frame);
     }
 }

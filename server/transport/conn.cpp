@@ -276,16 +276,16 @@ bool startListening(Server& s, int portNumber, Entry entry, std::string& error) 
     return true;
 }
 
-void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
-    if (c.closing) return;
-    if (droppable && c.pending() > kOutDropMark) return;
+std::string encodeFrame(const Pkt& p) {
     // Snapshots of big servers may hold more records than the client's own encoder writes.
     const std::string frame = p.records.size() > kMaxRecords ? encodeLargePkt(p) : encodePkt(p);
-    if (frame.empty()) {
-        logLine("conn %llu: a \"%s\" packet too large for one frame was not sent", (unsigned long long)c.id,
-                p.type.c_str());
-        return;
-    }
+    if (frame.empty()) logLine("a \"%s\" packet too large for one frame was not sent", p.type.c_str());
+    return frame;
+}
+
+void sendFrame(Server& s, Conn& c, const std::string& frame, bool droppable) {
+    if (c.closing || frame.empty()) return;
+    if (droppable && c.pending() > kOutDropMark) return;
     if (!sendStream(s, c, frame)) return;
     if (c.pending() > kOutHardCap) {
         c.out.clear();
@@ -293,7 +293,17 @@ void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
         closeConn(s, c, "not reading its output");
         return;
     }
+    // Written at once while the socket keeps up: waiting for the loop to report it writable
+    // costs two changes of its interest and a wake-up per packet. A socket that failed keeps
+    // its output, and the loop finds the failure when it next writes.
+    if (!(c.mask & EPOLLOUT)) flushOut(c);
     updateMask(s, c);
+}
+
+void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
+    if (c.closing) return;
+    if (droppable && c.pending() > kOutDropMark) return;
+    sendFrame(s, c, encodeFrame(p), droppable);
 }
 
 void closeConn(Server& s, Conn& c, const char* reason) {
