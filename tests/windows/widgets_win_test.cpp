@@ -177,8 +177,10 @@ TEST_F(Widgets, ADisabledPrimaryButtonHasNoRegionNoGlowNoHoverAndNoPressedLook) 
     const COLORREF edge = pixel(kButton.left, 60);
     press(kButton.left + 6, kButton.top + 6);  // hovered and held
     frame(paint);
-    EXPECT_EQ(pixel(kButton.left + 6, kButton.top + 6), resting);
-    EXPECT_EQ(pixel(kButton.left, 60), edge);
+    // Unchanged but for a level of rounding: the second drawing of a shape is blended in from
+    // its sprite.
+    EXPECT_TRUE(sameColour(pixel(kButton.left + 6, kButton.top + 6), resting, 1));
+    EXPECT_TRUE(sameColour(pixel(kButton.left, 60), edge, 1));
     pointerUp(ui, kButton.left + 6, kButton.top + 6);
     EXPECT_EQ(clicks, 0);
     // Drawn at alpha 150 over the background: neither the background nor the full accent.
