@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "bench/message_samples.h"
 #include "chat/chat_body.h"
 #include "chat/msg_list.h"
@@ -140,18 +141,6 @@ double workingSetMb() {
     counters.cb = sizeof counters;
     if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return double(counters.WorkingSetSize) / (1024.0 * 1024.0);
-}
-
-struct Stats {
-    std::vector<double> values;
-    double at(double q) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(q * double(values.size())))];
-    }
-};
-
-double msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 Stats chatTimes, listTimes;

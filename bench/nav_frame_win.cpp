@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "base/settings.h"
 #include "chat/member_groups.h"
 #include "chat/nav_paint.h"
@@ -96,18 +97,6 @@ void buildCommunity() {
     }
     s.currentGuild = 1;
     s.currentChannel = 1001;
-}
-
-struct Stats {
-    std::vector<double> values;
-    double at(double q) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(q * double(values.size())))];
-    }
-};
-
-double msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 Stats railTimes, sidebarTimes, chatTimes;

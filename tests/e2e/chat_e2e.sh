@@ -86,7 +86,7 @@ xdotool mousemove --window "$window" $((listX + 60)) $((listY + 40))
 # -- 3. B types: the typing line names B.
 # A typer keeps sending notices while typing; the line lasts 6 s after each.
 typingBand() { ocr "$listW" 26 "$listX" $((height - 26)); }
-typingShown() { typingBand | grep -qiE "$b ?is typing"; }
+typingShown() { typingBand | grep -qiE "${b:0:3}[0-9il|]* ?is typing"; }  # OCR may read 1 as l
 shown=0
 for _ in 1 2 3 4; do
   [ "$(ask "typing $general")" = ok ] || fail "the typing notice was refused"
@@ -196,19 +196,7 @@ waitFor 10 readMark "$random" "$mid2" || fail "opening random did not read it ($
 shot random
 
 # -- 10. The window again at 144 dpi, with the messages half as large again.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
-waitFor 15 clientGone || fail "the client did not quit on close"
-stopClient
-setDpi 144
-launchClient
-waitFor 30 findClient || fail "Parlenza.exe did not start at 144 dpi"
-waitFor 20 findWindow || fail "no window titled Parlenza at 144 dpi"
-xdotool windowsize "$window" 2000 1300 >/dev/null 2>&1 || true
-resumed() { grep -q "signed in as user .* (stored session)" "$log"; }
-waitFor 20 resumed || fail "the stored session did not sign in again"
-sleep 1
-grab
-read -r width height <<<"$(identify -format '%w %h' "$work/cur.png")"
+reopenAt144
 listX=468 listY=81 listW=$((width - 468 - 360)) listH=$((height - 81 - 120))
 # The window opens where it was: the server, in its first text channel.
 onOpenChannel() { onList "look here" || onList "over here"; }

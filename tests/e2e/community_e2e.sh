@@ -224,18 +224,7 @@ shot banned
 # -- 8. The same window at 144 dpi: the stored session signs in again and everything is drawn
 # half as large again (the sidebar from 108 to 468, the member list 360 wide under an 81 high
 # header).
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
-waitFor 15 clientGone || fail "the client did not quit on close"
-stopClient
-setDpi 144
-launchClient
-waitFor 30 findClient || fail "Parlenza.exe did not start at 144 dpi"
-waitFor 20 findWindow || fail "no window titled Parlenza at 144 dpi"
-xdotool windowsize "$window" 2000 1300 >/dev/null 2>&1 || true
-resumed() { grep -q "signed in as user .* (stored session)" "$log"; }
-waitFor 20 resumed || fail "the stored session did not sign in again"
-grab
-read -r width height <<<"$(identify -format '%w %h' "$work/cur.png")"
+reopenAt144
 [ "$width" -ge 1620 ] || fail "the window is only $width wide at 144 dpi"
 sidebar144() { ocr 360 $((height - 200)) 108 80 | grep -qi lounge; }
 waitFor 20 sidebar144 || fail "the sidebar does not show the channels at 144 dpi ($(ocr 360 $((height - 200)) 108 80))"

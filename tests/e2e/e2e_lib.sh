@@ -78,3 +78,21 @@ ocr() {  # W H X Y: the text in that part of the window, grabbed afresh
   convert "$work/cur.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -resize 200% -negate "$work/ocr.png"
   tesseract "$work/ocr.png" - --psm 6 2>/dev/null | tr -s ' \n' ' '
 }
+
+# Closes the window, then starts the client again at 144 dpi in a 2000 x 1300 window: the stored
+# session signs in again. Leaves width and height of the new window (grabbed).
+reopenAt144() {
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+  waitFor 15 clientGone || fail "the client did not quit on close"
+  stopClient
+  setDpi 144
+  launchClient
+  waitFor 30 findClient || fail "Parlenza.exe did not start at 144 dpi"
+  waitFor 20 findWindow || fail "no window titled Parlenza at 144 dpi"
+  xdotool windowsize "$window" 2000 1300 >/dev/null 2>&1 || true
+  resumed() { grep -q "signed in as user .* (stored session)" "$log"; }
+  waitFor 20 resumed || fail "the stored session did not sign in again"
+  sleep 1
+  grab
+  read -r width height <<<"$(identify -format '%w %h' "$work/cur.png")"
+}
