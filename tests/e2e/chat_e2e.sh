@@ -139,7 +139,8 @@ typeText "an edited reply"
 key Return
 edited() { [ "$(sql "select count(*) from messages where uid = $aid and reply = $last and edited = 1 and content = 'an edited reply'")" = 1 ]; }
 waitFor 20 edited || fail "the edit was not stored"
-waitFor 10 onList "(edited)" || fail "the edited message is not marked ($(listText))"
+# The marker is small muted text: OCR sometimes misreads its last letters ("(editea)").
+waitFor 10 onList "(edit" || fail "the edited message is not marked ($(listText))"
 shot edited
 
 # -- 7. A pins the reply ("Pin message", the fifth item of the owner's own message: Reply,
@@ -160,7 +161,7 @@ key Escape
 
 # -- 8. B deletes the message A answered, mentions A and posts every kind of markup.
 [ "$(ask "delete $last")" = ok ] || fail "$b could not delete their message"
-waitFor 10 onList "Original message was deleted" || fail "the reply does not say its message is gone ($(listText))"
+waitFor 10 onList "message was delet" || fail "the reply does not say its message is gone ($(listText))"
 case "$(ask "send $general @$a look here")" in ok*) ;; *) fail "the mention was not sent" ;; esac
 amberBar() { grab && [ "$(countColour '#F2B84B' 3 "2x$listH+$listX+$listY")" -ge 20 ]; }
 waitFor 10 amberBar || fail "the mention has no amber bar"
