@@ -17,7 +17,6 @@
 #include "ui/modal.h"
 #include "ui/scroll.h"
 #include "ui/theme.h"
-#include "ui/toasts.h"
 #include "ui/units.h"
 
 namespace {
@@ -59,7 +58,6 @@ void paintAll(const Rect& client) {
         currentUi->regions.clear();
         paintModal(client);
     }
-    // Toasts are placed after every frame, so the frame keeps running while any is queued.
-    if (!toastQueue.empty()) animating = true;
+    // Toasts place themselves when they move or end (ui/toast_win.cpp): no frame runs for them.
     blendCrossFade(GetTickCount());
 }

@@ -65,6 +65,12 @@ void wireHooks();
 extern std::vector<HWND> multilineFields;  // registered by the text fields as they are created
 void reapplyWindowTheme();
 
+// The start-up trace (PZ_TRACE_STARTUP=1): switched on before the first step; at the first
+// frame the steps and the working set go to "startup-trace.txt" in the data folder, and the
+// working set 2 s later is added.
+void startTraceIfAsked();
+void traceFirstFrame();
+
 // The frame on screen fades out over the next frames (closing a dialog).
 void crossFade();
 // The dialog slot's window side (ui/modal.h).

@@ -4,6 +4,7 @@
 
 #include "app/auto_idle.h"
 #include "base/settings.h"
+#include "base/startup_trace.h"
 #include "app/shell_win.h"
 #include "chat/chat_hooks.h"
 #include "chat/composer.h"
@@ -173,7 +174,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         for (const EditSlot& e : editSlots)
             if (e.multiline) multilineFields.push_back(e.hwnd);
         fieldShortcut = shortcutKey;
-        loadTermsDocument();
+        traceStep("text fields");
+        // The terms document fills its field when its dialog first opens (dialogs/).
         DragAcceptFiles(hwnd, TRUE);
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
@@ -184,9 +186,17 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         freeBackBuffer(backBuffer);
         PostQuitMessage(0);
         return 0;
+    case WM_SHOWWINDOW:
+        // Hidden (in the notification area): the back buffer goes until the next frame.
+        if (!wp) {
+            freeBackBuffer(backBuffer);
+            trimWorkingSet();
+        }
+        break;
     case WM_SIZE:
         if (wp == SIZE_MINIMIZED) {
             closeOverlays(kHideCloses);
+            freeBackBuffer(backBuffer);
             trimWorkingSet();
         }
         positionToasts(authStep == AuthStep::SignedIn);
@@ -246,6 +256,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         paintWindow(hwnd, mainUi, backBuffer, paintAll);
         syncEditSlots();
         noteFirstFrame(hwnd);
+        traceFirstFrame();
         tooltipAfterFrame();
         positionToasts(authStep == AuthStep::SignedIn);
         return 0;

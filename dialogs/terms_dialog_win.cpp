@@ -16,14 +16,19 @@ namespace {
 
 constexpr int kTermsSlot = SlotTerms;
 std::function<void()> gOnAgree;  // set while the registration form asked
+bool gTermsLoaded = false;       // the document fills its field on the first opening
 
 }  // namespace
 
-void loadTermsDocument() { setFieldText(kTermsSlot, termsDocument()); }
+void loadTermsDocument() {
+    setFieldText(kTermsSlot, termsDocument());
+    gTermsLoaded = true;
+}
 
 void openTerms(std::function<void()> onAgree) {
     openModal(kModalTerms);
     if (modal.modalKind != kModalTerms) return;  // a dialog that must be answered stays
+    if (!gTermsLoaded) loadTermsDocument();
     modal.termsFromRegister = bool(onAgree);
     gOnAgree = std::move(onAgree);
     // Each opening starts at the top of the document.

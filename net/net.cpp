@@ -11,6 +11,7 @@
 
 #include "base/data_dir.h"
 #include "base/files.h"
+#include "base/startup_trace.h"
 #include "net/fingerprint.h"
 #include "net/frame.h"
 #include "net/net_internal.h"
@@ -395,6 +396,13 @@ void runConnection() {
 }
 
 void threadMain() {
+    // OpenSSL is set up here rather than in start(), so the caller (the program's start-up)
+    // never waits for it; stop() frees the context after this thread ended.
+    OPENSSL_init_ssl(0, nullptr);
+    N.mainCtx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(N.mainCtx, TLS1_3_VERSION);
+    SSL_CTX_set_verify(N.mainCtx, SSL_VERIFY_NONE, nullptr);  // identity is proven by pinning
+    traceStep("OpenSSL");
     int delay = N.timing.backoffStartMs;
     while (!N.stop) {
         setState(Connecting);
@@ -464,10 +472,6 @@ void start() {
     socklen_t len = sizeof N.wakeAddr;
     ::getsockname(N.wakeRecv, reinterpret_cast<sockaddr*>(&N.wakeAddr), &len);
     sockSetBlocking(N.wakeRecv, false);
-
-    N.mainCtx = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_min_proto_version(N.mainCtx, TLS1_3_VERSION);
-    SSL_CTX_set_verify(N.mainCtx, SSL_VERIFY_NONE, nullptr);  // identity is proven by pinning
 
     N.thread = std::thread(threadMain);
 }

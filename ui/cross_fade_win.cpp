@@ -24,6 +24,7 @@ bool blendCrossFade(uint32_t now) {
     const uint32_t elapsed = now - fadeStart;
     if (elapsed >= kCrossFadeMs || snapshot.width != currentTarget->width || snapshot.height != currentTarget->height) {
         running = false;
+        freeBackBuffer(snapshot);  // a window-sized bitmap, not kept between fades
         return false;
     }
     currentTarget->g->Flush(Gdiplus::FlushIntentionSync);  // GDI+ drawing lands before the blend

@@ -179,13 +179,28 @@ bool loadShippedFont(Renderer& r) {
     return false;
 }
 
+// Direct2D and DirectWrite are loaded with the first emoji rather than with the program: they
+// bring in much of the graphics stack, which a window without emoji never needs. From the
+// system folder only.
+template <typename Fn>
+Fn systemFunction(const wchar_t* dll, const char* name) {
+    HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 void startRenderer(Renderer& r) {
     r.tried = true;
+    using D2DCreate = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
+    using DWriteCreate = HRESULT(WINAPI*)(DWRITE_FACTORY_TYPE, REFIID, IUnknown**);
+    const auto d2dCreate = systemFunction<D2DCreate>(L"d2d1.dll", "D2D1CreateFactory");
+    const auto dwriteCreate = systemFunction<DWriteCreate>(L"dwrite.dll", "DWriteCreateFactory");
+    if (!d2dCreate || !dwriteCreate) return;
     // WIC is a COM class; this thread may already have joined an apartment, which is fine.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, r.d2d.GetAddressOf())) ||
-        FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                   reinterpret_cast<IUnknown**>(r.dwrite.GetAddressOf()))) ||
+    if (FAILED(d2dCreate(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                         reinterpret_cast<void**>(r.d2d.GetAddressOf()))) ||
+        FAILED(dwriteCreate(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(r.dwrite.GetAddressOf()))) ||
         FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&r.wic))))
         return;
 

@@ -11,6 +11,18 @@
 #include "ui/widget_paint_win.h"
 #include "ui/widgets.h"
 
+namespace {
+
+// The common dialogs' library is loaded when a dialog is first asked for, not with the program:
+// it brings the printing libraries with it. From the system folder only.
+using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+FileDialog fileDialog(const char* name) {
+    static HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+}  // namespace
+
 std::wstring chooseImageFile() {
     wchar_t path[260] = {};
     OPENFILENAMEW ofn{};
@@ -20,7 +32,8 @@ std::wstring chooseImageFile() {
     ofn.lpstrFile = path;
     ofn.nMaxFile = 260;
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&ofn)) return {};
+    const FileDialog open = fileDialog("GetOpenFileNameW");
+    if (!open || !open(&ofn)) return {};
     return path;
 }
 
@@ -45,7 +58,8 @@ std::wstring chooseTextFileToSave(std::wstring_view defaultName) {
     ofn.nMaxFile = 260;
     ofn.lpstrDefExt = L"txt";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    return GetSaveFileNameW(&ofn) ? std::wstring(path) : std::wstring();
+    const FileDialog save = fileDialog("GetSaveFileNameW");
+    return save && save(&ofn) ? std::wstring(path) : std::wstring();
 }
 
 void saveTextFile(std::string_view content, std::wstring_view defaultName) {

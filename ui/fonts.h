@@ -37,7 +37,7 @@ bool fontFamilyExists(std::wstring_view family);
 // "Segoe UI Variable Display", else "Segoe UI"; code face: "Consolas", else the shipped
 // "JetBrains Mono".
 void chooseFaces();
-// (Re)builds the table at the current uiScale.
+// (Re)starts the table at the current uiScale; each role's font is made when first used.
 void createFonts();
 // The family a role was created with (what it asked for; empty before createFonts).
 std::wstring fontFamilyOf(int role);

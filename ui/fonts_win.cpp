@@ -63,25 +63,42 @@ void chooseFaces() {
     codeFace = !fontFamilyExists(L"Consolas") && fontFamilyExists(L"JetBrains Mono") ? L"JetBrains Mono" : L"Consolas";
 }
 
-void createFonts() {
-    for (int role = 0; role < kFontCount; ++role) {
-        const FontSpec& entry = kFontTable[role];
-        const std::wstring& face = faceOf(entry.face);
-        // GDI finds the semibold or extra-bold cut only under its own family name.
-        std::wstring family = weightFamily(face, entry.weight);
-        if (family != face && !fontFamilyExists(family)) family = face;
-        if (gFonts[role]) DeleteObject(gFonts[role]);
-        gFonts[role] = CreateFontW(-px(entry.size), 0, 0, 0, entry.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                                   family.c_str());
-        gFamilies[role] = family;
-    }
+namespace {
+
+// Each role's font is made when first asked for, so a frame that uses few roles makes few.
+void createRole(int role) {
+    const FontSpec& entry = kFontTable[role];
+    const std::wstring& face = faceOf(entry.face);
+    // GDI finds the semibold or extra-bold cut only under its own family name.
+    std::wstring family = weightFamily(face, entry.weight);
+    if (family != face && !fontFamilyExists(family)) family = face;
+    gFonts[role] = CreateFontW(-px(entry.size), 0, 0, 0, entry.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str());
+    gFamilies[role] = family;
 }
 
-std::wstring fontFamilyOf(int role) { return role >= 0 && role < kFontCount ? gFamilies[role] : std::wstring(); }
+bool gTableMade = false;  // createFonts ran: roles are made on demand at the current scale
+
+}  // namespace
+
+void createFonts() {
+    for (int role = 0; role < kFontCount; ++role) {
+        if (gFonts[role]) DeleteObject(gFonts[role]);
+        gFonts[role] = nullptr;
+        gFamilies[role].clear();
+    }
+    gTableMade = true;
+}
+
+std::wstring fontFamilyOf(int role) {
+    if (role < 0 || role >= kFontCount || !gTableMade) return std::wstring();
+    if (!gFonts[role]) createRole(role);
+    return gFamilies[role];
+}
 
 HFONT fontHandle(int role) {
     if (role < 0 || role >= kFontCount) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (!gFonts[role]) createFonts();
+    gTableMade = true;
+    if (!gFonts[role]) createRole(role);
     return gFonts[role];
 }

@@ -1,14 +1,34 @@
 #include "ui/toast_win.h"
 
+#include <algorithm>
+
 #include "ui/animation.h"
 #include "ui/draw.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/overlay_win.h"
 #include "ui/theme.h"
+#include "ui/timers.h"
 #include "ui/units.h"
 
 namespace {
+
+// The main window's timer that places the toasts again when they next move or end; beside
+// the ids of ui/timers.h. Placing needs no repaint of the main window.
+constexpr UINT_PTR kToastPlaceTimer = 0x70A5;
+bool gSignedIn = false;  // as the last placement was asked
+
+void CALLBACK placeTick(HWND, UINT, UINT_PTR, DWORD) { positionToasts(gSignedIn); }
+
+void schedulePlacement(uint32_t now) {
+    if (!mainWindow) return;
+    if (toastQueue.empty()) {
+        KillTimer(mainWindow, kToastPlaceTimer);
+        return;
+    }
+    const uint32_t wait = nextToastChange(toastQueue, reduceMotion, now);
+    SetTimer(mainWindow, kToastPlaceTimer, std::max<uint32_t>(wait, kFrameMs), placeTick);
+}
 
 void paintToast(uint32_t id, const Rect& c) {
     QueuedToast* t = findToast(toastQueue, id);
@@ -34,6 +54,7 @@ void paintToast(uint32_t id, const Rect& c) {
     // The whole toast ends it when clicked, and so does its close button.
     const auto end = [id] {
         if (QueuedToast* e = findToast(toastQueue, id)) endToast(*e, GetTickCount());
+        positionToasts(gSignedIn);  // it starts to leave now
     };
     addRegion(c, end);
     const int b = px(28);
@@ -77,8 +98,10 @@ void showToast(const std::string& title, const std::string& body, Colour colour,
 void errorToast(const std::string& body) { showToast("Something went wrong", body, colDanger, IcInfo, 4500); }
 
 void positionToasts(bool signedIn) {
+    gSignedIn = signedIn;
     const uint32_t now = GetTickCount();
     for (void* w : expireToasts(toastQueue, now)) closeToastWindow(w);
+    schedulePlacement(now);
     const bool visible = mainWindow && IsWindowVisible(mainWindow) && !IsIconic(mainWindow);
     if (!visible) {
         for (const QueuedToast& t : toastQueue)

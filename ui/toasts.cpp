@@ -50,6 +50,17 @@ float toastRemaining(const QueuedToast& toast, uint32_t now) {
     return std::clamp(1.0f - float(now - toast.created) / float(toast.duration), 0.0f, 1.0f);
 }
 
+uint32_t nextToastChange(const std::deque<QueuedToast>& queue, bool reduceMotion, uint32_t now) {
+    uint32_t next = UINT32_MAX;
+    for (const QueuedToast& t : queue) {
+        const uint32_t age = now - t.created;
+        if (!reduceMotion && age < kToastSlideMs) return 0;  // sliding in
+        if (age >= t.duration) return 0;                      // sliding out, then removed
+        next = std::min(next, t.duration - age);
+    }
+    return next;
+}
+
 int toastWidth() { return std::min(px(340), 600); }
 int toastHeight(const QueuedToast& toast) { return toast.body.empty() ? px(58) : px(76); }
 

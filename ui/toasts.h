@@ -48,6 +48,11 @@ void endToast(QueuedToast& toast, uint32_t now);
 // Share of the duration still left, 1 -> 0.
 float toastRemaining(const QueuedToast& toast, uint32_t now);
 
+// Milliseconds until the placement of the queued toasts next changes: 0 while one slides in
+// or out (or is due for removal), else until the first one's time runs out; UINT32_MAX when
+// none is queued.
+uint32_t nextToastChange(const std::deque<QueuedToast>& queue, bool reduceMotion, uint32_t now);
+
 // Size of a toast window in pixels.
 int toastWidth();
 int toastHeight(const QueuedToast& toast);
