@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -160,7 +161,8 @@ bool writeAll(Member& m, const std::string& bytes) {
 }
 
 // Reads what is there; calls `onFrame` with each frame's body. False when the connection
-// ended. A short read with nothing buffered ends the round without another read call.
+// ended. A short read with nothing buffered (decrypted or not) ends the round without another
+// read call; with read-ahead one receive usually takes every record that has arrived.
 template <typename F>
 bool readSome(Member& m, F&& onFrame) {
     char buf[16384];
@@ -176,7 +178,7 @@ bool readSome(Member& m, F&& onFrame) {
             if (r == FrameReader::Result::BadLength) return false;
             if (r == FrameReader::Result::Frame) onFrame(m.reader.body());
         }
-        if (size_t(n) < sizeof buf && SSL_pending(m.ssl) == 0) return true;
+        if (size_t(n) < sizeof buf && !SSL_has_pending(m.ssl)) return true;
     }
 }
 
@@ -253,12 +255,30 @@ struct Shared {
 };
 
 // A thread serving members [first, last): sends the messages due from its senders and
-// times every "msg" that arrives.
+// times every "msg" that arrives. It waits with epoll, as polling all its sockets on every
+// wake-up would cost the machine more than the reading itself.
 void serve(Shared& sh, std::vector<Member>& ms, int first, int last, int senders) {
     std::vector<uint32_t> mine;
     mine.reserve(size_t(sh.total) * size_t(last - first) + 1024);
-    std::vector<pollfd> fds;
-    for (int i = first; i < last; ++i) fds.push_back({ms[size_t(i)].fd, POLLIN, 0});
+    const int ep = ::epoll_create1(EPOLL_CLOEXEC);
+    for (int i = first; i < last; ++i) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = uint32_t(i);
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, ms[size_t(i)].fd, &ev);
+    }
+    // Asks for writability only while a member has output waiting (a sender, rarely).
+    std::vector<bool> wantsOut(size_t(last - first), false);
+    auto watch = [&](int i) {
+        const bool want = !ms[size_t(i)].out.empty();
+        if (want == wantsOut[size_t(i - first)]) return;
+        wantsOut[size_t(i - first)] = want;
+        epoll_event ev{};
+        ev.events = want ? uint32_t(EPOLLIN | EPOLLOUT) : uint32_t(EPOLLIN);
+        ev.data.u32 = uint32_t(i);
+        ::epoll_ctl(ep, EPOLL_CTL_MOD, ms[size_t(i)].fd, &ev);
+    };
+    std::vector<epoll_event> events(256);
     int nextMsg = 0;  // the next message number this thread looks at
     const std::string cid = std::to_string(sh.cid);
     while (!sh.stop.load()) {
@@ -270,11 +290,10 @@ void serve(Shared& sh, std::vector<Member>& ms, int first, int last, int senders
                 Pkt p("msg_send");
                 p.set("cid", cid).set("content", "b " + std::to_string(nextMsg) + " " + std::to_string(nowNs()));
                 writeAll(ms[size_t(sender)], encodePkt(p));
+                watch(sender);
             }
             ++nextMsg;
         }
-        for (size_t i = 0; i < fds.size(); ++i)
-            fds[i].events = POLLIN | (ms[size_t(first) + i].out.empty() ? 0 : POLLOUT);
         // Wake for the next message this thread sends, else on data (or after 50 ms).
         int timeoutMs = 50;
         for (int k = nextMsg; k < sh.total && k < nextMsg + senders; ++k)
@@ -283,10 +302,10 @@ void serve(Shared& sh, std::vector<Member>& ms, int first, int last, int senders
                 timeoutMs = int(std::clamp<int64_t>((due - nowNs()) / 1000000, 0, 50));
                 break;
             }
-        ::poll(fds.data(), fds.size(), timeoutMs);
-        for (size_t i = 0; i < fds.size(); ++i) {
-            if (!fds[i].revents) continue;
-            Member& m = ms[size_t(first) + i];
+        const int n = ::epoll_wait(ep, events.data(), int(events.size()), timeoutMs);
+        for (int e = 0; e < n; ++e) {
+            const int i = int(events[size_t(e)].data.u32);
+            Member& m = ms[size_t(i)];
             if (!m.out.empty()) writeAll(m, "");
             const bool alive = readSome(m, [&](std::string_view body) {
                 if (frameType(body) != "msg") return;
@@ -298,10 +317,13 @@ void serve(Shared& sh, std::vector<Member>& ms, int first, int last, int senders
             });
             if (!alive) {
                 ++sh.lost;
-                fds[i].fd = -1;
+                ::epoll_ctl(ep, EPOLL_CTL_DEL, m.fd, nullptr);
+                continue;
             }
+            watch(i);
         }
     }
+    ::close(ep);
     std::lock_guard<std::mutex> lock(sh.mu);
     sh.latencyUs.insert(sh.latencyUs.end(), mine.begin(), mine.end());
 }
@@ -352,6 +374,7 @@ int main(int argc, char** argv) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_CTX_set_read_ahead(ctx, 1);  // one receive per wake-up instead of one per record header and body
     const auto t0 = Clock::now();
     std::vector<Member> ms(static_cast<size_t>(members));
     for (int i = 0; i < members; ++i)

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
             s.loop.stop();
         }
     });
-    s.loop.run(1000, [&] { tickConns(s); });
+    s.loop.run(1000, [&] { tickConns(s); }, [&] { flushQueued(s); });
 
     closeAll(s);
     stopFiles(s);

@@ -49,6 +49,10 @@ struct Conn {
     std::string plain;            // decrypted packet-stream bytes not yet framed
     std::string out;              // ciphertext waiting for the socket
     size_t outOff = 0;
+    // Packet-stream bytes sent during this round of the loop, encrypted and written together
+    // at its end: packets that go out in the same round share one record and one write.
+    std::string plainOut;
+    bool flushQueued = false;     // listed in Server::toFlush
     Clock::time_point lastRecv;
     Clock::time_point closeBy{};  // when closing: give up flushing at this time
     bool closing = false;         // flush what is queued, then close
@@ -56,7 +60,8 @@ struct Conn {
     uint32_t mask = 0;            // events registered with the loop
     ConnAuth auth;                // who is signed in on this connection
 
-    size_t pending() const { return out.size() - outOff; }
+    size_t unsent() const { return out.size() - outOff; }  // ciphertext only
+    size_t pending() const { return unsent() + plainOut.size(); }
 };
 
 // What a listening socket receives: packets, the web route, or both on one port.
@@ -81,6 +86,10 @@ struct Server {
     bool acceptPaused = false;
     uint64_t nextId = 1;
     std::unordered_map<int, std::unique_ptr<Conn>> conns;  // by socket
+    // The open (not closing) signed-in connections of each user, kept by setConnUser and
+    // closeConn, so finding a user's connections does not walk every connection.
+    std::unordered_map<int64_t, std::vector<Conn*>> connsByUser;
+    std::vector<std::pair<int, uint64_t>> toFlush;  // (socket, id) with plainOut to write
     Accounts accounts;
     Community community;
     Files files;
@@ -94,9 +103,16 @@ bool startListening(Server& s, int port, Entry entry, std::string& error);
 // Queues a packet for the connection. Droppable packets are skipped when its output is backed up.
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable = false);
 // The same in two steps, for a packet that goes to many connections: encoded once (empty when
-// it is too large for a frame), then sent to each.
+// it is too large for a frame), then sent to each. Either way the frame is queued and written
+// when the loop's current round ends (flushQueued).
 std::string encodeFrame(const Pkt& p);
 void sendFrame(Server& s, Conn& c, const std::string& frame, bool droppable = false);
+// Encrypts and writes what the round queued; the loop calls it after each round of events.
+void flushQueued(Server& s);
+
+// Signs the connection in as `uid` (0: signs it out), keeping s.connsByUser up to date. The
+// only place that changes c.auth.uid.
+void setConnUser(Server& s, Conn& c, int64_t uid);
 
 // Starts closing: queued output is flushed (briefly), then the socket is closed.
 void closeConn(Server& s, Conn& c, const char* reason);

@@ -71,7 +71,7 @@ void signIn(Server& s, Conn& c, const User& u, std::string_view ctx) {
         return;
     }
     noteConnectionChange(s, c.auth.uid);  // a different account may have been signed in here
-    c.auth.uid = u.id;
+    setConnUser(s, c, u.id);
     c.auth.sessionId = sid;
     logLine("conn %llu signed in as user %lld", (unsigned long long)c.id, (long long)u.id);
     sendSignedIn(s, c, u, token);
@@ -88,7 +88,7 @@ std::optional<User> signedInUser(Server& s, Conn& c, const Pkt& p) {
 void signOutConnections(Server& s, int64_t uid, const Conn* except) {
     for (auto& [fd, conn] : s.conns) {
         if (conn.get() == except || conn->closing || conn->auth.uid != uid) continue;
-        conn->auth.uid = 0;
+        setConnUser(s, *conn, 0);
         conn->auth.sessionId = 0;
         sendPkt(s, *conn, Pkt("logged_out"));
         noteConnectionChange(s, uid);

@@ -21,7 +21,7 @@ void onResume(Server& s, Conn& c, const Pkt& p) {
         return;
     }
     noteConnectionChange(s, c.auth.uid);  // a different account may have been signed in here
-    c.auth.uid = user->id;
+    setConnUser(s, c, user->id);
     c.auth.sessionId = session->id;
     logLine("conn %llu signed in as user %lld (stored session)", (unsigned long long)c.id, (long long)user->id);
     sendSignedIn(s, c, *user, "");

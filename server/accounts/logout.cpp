@@ -14,6 +14,6 @@ void onLogout(Server& s, Conn& c, const Pkt& p) {
         deleteSession(s.accounts.db, c.auth.sessionId);
     }
     noteConnectionChange(s, c.auth.uid);
-    c.auth.uid = 0;
+    setConnUser(s, c, 0);
     c.auth.sessionId = 0;
 }

@@ -57,6 +57,21 @@ std::optional<User> userById(Db& db, int64_t id) {
     return readUser(q);
 }
 
+std::vector<User> usersByIds(Db& db, const std::vector<int64_t>& ids) {
+    // One statement for all of them: a statement per id pays a read transaction (and its
+    // file locks) each time, which a snapshot of a large server repeats a thousand times.
+    std::string list = "[";
+    for (int64_t id : ids) list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
+    list += "]";
+    const std::string sql = std::string(kColumns) + "WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY id";
+    Stmt q(db, sql.c_str());
+    q.bind(1, list);
+    std::vector<User> out;
+    out.reserve(ids.size());
+    while (auto u = readUser(q)) out.push_back(std::move(*u));
+    return out;
+}
+
 std::optional<User> userByName(Db& db, std::string_view name) { return userWhere(db, "WHERE name = ?1", name); }
 
 std::optional<User> userByEmail(Db& db, std::string_view email) { return userWhere(db, "WHERE email = ?1", email); }

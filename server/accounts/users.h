@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/db.h"
 
@@ -24,6 +25,8 @@ struct User {
 };
 
 std::optional<User> userById(Db& db, int64_t id);
+// The users of `ids` that exist, by ascending id.
+std::vector<User> usersByIds(Db& db, const std::vector<int64_t>& ids);
 // Names and e-mail addresses match ignoring ASCII case.
 std::optional<User> userByName(Db& db, std::string_view name);
 std::optional<User> userByEmail(Db& db, std::string_view email);

@@ -56,7 +56,7 @@ void deleteAccount(Server& s, Conn& c, const User& u) {
     logLine("account %lld deleted", (long long)u.id);
 
     for (Conn* own : connsOf(s, u.id)) {
-        own->auth.uid = 0;
+        setConnUser(s, *own, 0);
         own->auth.sessionId = 0;
         sendPkt(s, *own, Pkt("account_deleted"));
     }

@@ -74,24 +74,37 @@ void sendDiff(Server& s, const GuildView& a, const GuildView& b, int64_t uid,
 }  // namespace
 
 std::vector<Conn*> connsOf(Server& s, int64_t uid) {
-    std::vector<Conn*> out;
-    if (uid == 0) return out;
-    for (auto& [fd, c] : s.conns)
-        if (!c->closing && c->auth.uid == uid) out.push_back(c.get());
-    return out;
+    auto it = s.connsByUser.find(uid);
+    return it == s.connsByUser.end() || uid == 0 ? std::vector<Conn*>() : it->second;
 }
 
-bool isOnline(Server& s, int64_t uid) { return !connsOf(s, uid).empty(); }
+bool isOnline(Server& s, int64_t uid) { return uid != 0 && s.connsByUser.count(uid) > 0; }
 
 std::unordered_set<int64_t> onlineUsers(Server& s) {
     std::unordered_set<int64_t> out;
-    for (auto& [fd, c] : s.conns)
-        if (!c->closing && c->auth.uid != 0) out.insert(c->auth.uid);
+    out.reserve(s.connsByUser.size());
+    for (const auto& [uid, list] : s.connsByUser) out.insert(uid);
     return out;
 }
 
 void sendToUser(Server& s, int64_t uid, const Pkt& p) {
-    for (Conn* c : connsOf(s, uid)) sendPkt(s, *c, p);
+    const auto conns = connsOf(s, uid);
+    if (conns.size() == 1) return sendPkt(s, *conns[0], p);
+    if (conns.empty()) return;
+    const std::string frame = encodeFrame(p);
+    for (Conn* c : conns) sendFrame(s, *c, frame);
+}
+
+void sendToUsers(Server& s, const std::vector<int64_t>& uids, const Pkt& p) {
+    std::string frame;
+    for (int64_t uid : uids) {
+        auto it = s.connsByUser.find(uid);
+        if (it == s.connsByUser.end()) continue;
+        if (frame.empty()) frame = encodeFrame(p);
+        // A copy: a failed write closes the connection, which takes it out of the list.
+        const std::vector<Conn*> conns = it->second;
+        for (Conn* c : conns) sendFrame(s, *c, frame);
+    }
 }
 
 std::vector<int64_t> audienceOf(Db& db, int64_t uid) {
@@ -114,8 +127,7 @@ void publishUser(Server& s, int64_t uid) {
     const bool online = isOnline(s, uid);
     Pkt others("sync");
     others.records.push_back(userRecord(*u, online));
-    for (int64_t viewer : audienceOf(s.accounts.db, uid))
-        if (isOnline(s, viewer)) sendToUser(s, viewer, others);
+    sendToUsers(s, audienceOf(s.accounts.db, uid), others);
     Pkt own("sync");
     own.records.push_back(ownUserRecord(*u));
     sendToUser(s, uid, own);
@@ -126,7 +138,11 @@ Pkt guildPacket(Server& s, const GuildView& v, int64_t uid) {
     Pkt p("guild");
     p.records.push_back({{"gid", std::to_string(v.g.id)}});
     p.records.push_back(guildRecord(v.g));
-    for (const auto& [mid, m] : v.members) appendUser(s, p.records, mid, uid, online);
+    std::vector<int64_t> ids;
+    ids.reserve(v.members.size());
+    for (const auto& [mid, m] : v.members) ids.push_back(mid);
+    for (const User& u : usersByIds(s.accounts.db, ids))
+        p.records.push_back(u.id == uid ? ownUserRecord(u) : userRecord(u, online.count(u.id) > 0));
     for (const RoleRow& r : v.roles) p.records.push_back(roleRecord(r));
     for (auto& [cid, rec] : channelRecordsFor(v, uid, readMarks(s.accounts.db, uid))) p.records.push_back(rec);
     for (const auto& [mid, m] : v.members) p.records.push_back(memberRecord(v.g.id, m));
@@ -172,7 +188,6 @@ void flushPresence(Server& s) {
         if (!u) continue;
         Pkt p("sync");
         p.records.push_back(userRecord(*u, isOnline(s, uid)));
-        for (int64_t viewer : audienceOf(s.accounts.db, uid))
-            if (isOnline(s, viewer)) sendToUser(s, viewer, p);
+        sendToUsers(s, audienceOf(s.accounts.db, uid), p);
     }
 }

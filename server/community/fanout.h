@@ -14,6 +14,8 @@ std::vector<Conn*> connsOf(Server& s, int64_t uid);
 bool isOnline(Server& s, int64_t uid);
 std::unordered_set<int64_t> onlineUsers(Server& s);
 void sendToUser(Server& s, int64_t uid, const Pkt& p);
+// The same packet, encoded once, to every connection of each of `uids`.
+void sendToUsers(Server& s, const std::vector<int64_t>& uids, const Pkt& p);
 
 // Everyone besides the user who may display them: members of a shared server, users in a
 // relationship with them (either side), direct-message partners. Ascending.

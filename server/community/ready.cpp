@@ -27,8 +27,8 @@ Pkt readyPacket(Server& s, const User& me) {
 
     Pkt p("ready");
     p.records.push_back(ownUserRecord(me));
-    for (int64_t uid : people)
-        if (auto u = userById(db, uid)) p.records.push_back(userRecord(*u, online.count(uid) > 0));
+    for (const User& u : usersByIds(db, std::vector<int64_t>(people.begin(), people.end())))
+        p.records.push_back(userRecord(u, online.count(u.id) > 0));
     for (const GuildView& v : guilds) {
         p.records.push_back(guildRecord(v.g));
         for (const RoleRow& r : v.roles) p.records.push_back(roleRecord(r));

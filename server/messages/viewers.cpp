@@ -64,10 +64,19 @@ void refreshViewers(Server& s, const GuildView* before, const GuildView* after) 
 }
 
 void sendToViewers(Server& s, const ChannelAccess& a, const Pkt& p, int64_t exceptUid) {
-    const std::string frame = encodeFrame(p);
-    for (auto& [fd, c] : s.conns) {
-        const int64_t uid = c->auth.uid;
-        if (uid == 0 || uid == exceptUid || c->closing || !a.viewers.count(uid)) continue;
-        sendFrame(s, *c, frame);
+    // Connections of the viewers: walks whichever is smaller, the viewers or the users online.
+    std::vector<Conn*> to;
+    auto add = [&](int64_t uid, const std::vector<Conn*>& conns) {
+        if (uid != exceptUid) to.insert(to.end(), conns.begin(), conns.end());
+    };
+    if (a.viewers.size() <= s.connsByUser.size()) {
+        for (const auto& [uid, perms] : a.viewers)
+            if (auto it = s.connsByUser.find(uid); it != s.connsByUser.end()) add(uid, it->second);
+    } else {
+        for (const auto& [uid, conns] : s.connsByUser)
+            if (a.viewers.count(uid)) add(uid, conns);
     }
+    if (to.empty()) return;
+    const std::string frame = encodeFrame(p);
+    for (Conn* c : to) sendFrame(s, *c, frame);
 }

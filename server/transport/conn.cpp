@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -38,14 +39,25 @@ std::string addrText(const sockaddr_storage& ss) {
 void updateMask(Server& s, Conn& c) {
     uint32_t want = 0;
     if (!c.readPaused && !c.closing) want |= EPOLLIN;
-    if (c.pending() > 0) want |= EPOLLOUT;
+    if (c.unsent() > 0) want |= EPOLLOUT;
     if (want != c.mask) {
         s.loop.modify(c.fd, want);
         c.mask = want;
     }
 }
 
+// Takes the connection out of its user's entry in s.connsByUser.
+void unindex(Server& s, Conn& c) {
+    if (c.auth.uid == 0) return;
+    auto it = s.connsByUser.find(c.auth.uid);
+    if (it == s.connsByUser.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    if (list.empty()) s.connsByUser.erase(it);
+}
+
 void destroy(Server& s, Conn& c) {
+    unindex(s, c);
     s.loop.remove(c.fd);
     ::close(c.fd);
     s.conns.erase(c.fd);  // c is gone after this line
@@ -53,8 +65,8 @@ void destroy(Server& s, Conn& c) {
 
 // Writes as much queued output as the socket takes. False when the socket failed.
 bool flushOut(Conn& c) {
-    while (c.pending() > 0) {
-        ssize_t n = ::send(c.fd, c.out.data() + c.outOff, c.pending(), MSG_NOSIGNAL);
+    while (c.unsent() > 0) {
+        ssize_t n = ::send(c.fd, c.out.data() + c.outOff, c.unsent(), MSG_NOSIGNAL);
         if (n > 0) {
             c.outOff += size_t(n);
             continue;
@@ -139,9 +151,12 @@ bool receiveBytes(Server& s, Conn& c, std::string_view bytes) {
     return ok ? true : failReceive(s, c, why);
 }
 
-// Packet-stream bytes out through the route's layers. False once the connection is closing.
-bool sendStream(Server& s, Conn& c, std::string_view bytes) {
-    std::string why;
+// The queued packet-stream bytes out through the route's layers into c.out. False with `why`
+// on a failure.
+bool sealQueued(Conn& c, std::string& why) {
+    if (c.plainOut.empty()) return true;
+    std::string bytes;
+    bytes.swap(c.plainOut);
     if (c.route == Route::Web) {
         std::string toPeer;
         webSend(*c.web, bytes, toPeer, why);
@@ -149,9 +164,12 @@ bool sendStream(Server& s, Conn& c, std::string_view bytes) {
     } else if (!c.tls->send(bytes, c.out)) {
         why = "TLS: " + c.tls->error;
     }
-    if (why.empty()) return true;
-    closeConn(s, c, why.c_str());
-    return false;
+    // Keeps a large buffer's room for the next round only while it is modest.
+    if (bytes.capacity() <= (64u << 10)) {
+        bytes.clear();
+        c.plainOut.swap(bytes);
+    }
+    return why.empty();
 }
 
 void onReadable(Server& s, Conn& c) {
@@ -286,18 +304,40 @@ std::string encodeFrame(const Pkt& p) {
 void sendFrame(Server& s, Conn& c, const std::string& frame, bool droppable) {
     if (c.closing || frame.empty()) return;
     if (droppable && c.pending() > kOutDropMark) return;
-    if (!sendStream(s, c, frame)) return;
-    if (c.pending() > kOutHardCap) {
+    if (c.pending() + frame.size() > kOutHardCap) {
         c.out.clear();
         c.outOff = 0;
+        c.plainOut.clear();
         closeConn(s, c, "not reading its output");
         return;
     }
-    // Written at once while the socket keeps up: waiting for the loop to report it writable
-    // costs two changes of its interest and a wake-up per packet. A socket that failed keeps
-    // its output, and the loop finds the failure when it next writes.
-    if (!(c.mask & EPOLLOUT)) flushOut(c);
-    updateMask(s, c);
+    c.plainOut += frame;
+    if (!c.flushQueued) {
+        c.flushQueued = true;
+        s.toFlush.emplace_back(c.fd, c.id);
+    }
+}
+
+void flushQueued(Server& s) {
+    std::vector<std::pair<int, uint64_t>> list;
+    list.swap(s.toFlush);
+    for (const auto& [fd, id] : list) {
+        auto it = s.conns.find(fd);
+        if (it == s.conns.end() || it->second->id != id) continue;  // gone meanwhile
+        Conn& c = *it->second;
+        c.flushQueued = false;
+        std::string why;
+        if (!sealQueued(c, why)) {
+            closeConn(s, c, why.c_str());
+            continue;
+        }
+        // Written at once while the socket keeps up: waiting for the loop to report it
+        // writable costs two changes of its interest and a wake-up. A socket that failed
+        // keeps its output, and the loop finds the failure when it next writes.
+        if (!(c.mask & EPOLLOUT)) flushOut(c);
+        if (c.readPaused && c.pending() < kOutHighWater / 2) c.readPaused = false;
+        updateMask(s, c);
+    }
 }
 
 void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
@@ -306,9 +346,19 @@ void sendPkt(Server& s, Conn& c, const Pkt& p, bool droppable) {
     sendFrame(s, c, encodeFrame(p), droppable);
 }
 
+void setConnUser(Server& s, Conn& c, int64_t uid) {
+    if (uid == c.auth.uid) return;
+    unindex(s, c);
+    c.auth.uid = uid;
+    if (uid != 0 && !c.closing) s.connsByUser[uid].push_back(&c);
+}
+
 void closeConn(Server& s, Conn& c, const char* reason) {
     if (c.closing) return;
+    unindex(s, c);  // a closing connection counts as gone; c.auth.uid stays for the log and presence
     logLine("conn %llu %s closed: %s", (unsigned long long)c.id, c.peer.c_str(), reason);
+    std::string why;
+    sealQueued(c, why);  // what was sent before the close goes first; a failure shows in tls->error
     if (c.tls->error.empty() && !c.tls->closed) {
         if (c.web) {
             std::string toPeer;

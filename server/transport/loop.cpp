@@ -32,7 +32,7 @@ void Loop::remove(int fd) {
     handlers.erase(fd);
 }
 
-void Loop::run(int tickMs, const std::function<void()>& tick) {
+void Loop::run(int tickMs, const std::function<void()>& tick, const std::function<void()>& afterRound) {
     using Clock = std::chrono::steady_clock;
     running = true;
     auto nextTick = Clock::now() + std::chrono::milliseconds(tickMs);
@@ -52,5 +52,6 @@ void Loop::run(int tickMs, const std::function<void()>& tick) {
             tick();
             nextTick = Clock::now() + std::chrono::milliseconds(tickMs);
         }
+        if (afterRound) afterRound();
     }
 }

@@ -17,8 +17,9 @@ struct Loop {
     bool modify(int fd, uint32_t events);
     void remove(int fd);
 
-    // Runs until stop(); calls `tick` about every `tickMs` milliseconds.
-    void run(int tickMs, const std::function<void()>& tick);
+    // Runs until stop(); calls `tick` about every `tickMs` milliseconds, and `afterRound` (when
+    // given) after each round of events and ticks, before waiting again.
+    void run(int tickMs, const std::function<void()>& tick, const std::function<void()>& afterRound = {});
     void stop() { running = false; }
 
     int epfd = -1;
