@@ -214,10 +214,10 @@ int wmain(int argc, wchar_t** argv) {
             maxOffset = std::max(1.0f, v.maximum);
             gList = v.rect;
         }
-    const float step = std::max(37.0f, maxOffset / float(frames));  // the whole channel once
+    const float step = 37;  // a brisk wheel scroll: 2,200 px a second at 60 frames a second
     HDC dc = GetDC(window);
     for (int i = 0; i < frames; ++i) {
-        // Scroll towards older messages (at least 37 px a frame) up to the top; the
+        // Scroll towards older messages, 37 px a frame (wrapping at the top); the
         // pointer walks down the rows so the hover toolbar moves with it.
         ScrollSlot& slot = scrollSlots[ScrollMessages];
         slot.scrollTarget = slot.scrollPos = std::fmod(float(i) * step, maxOffset);
@@ -246,8 +246,8 @@ int wmain(int argc, wchar_t** argv) {
         measureList(msgStore(kChannel), gList, measurer, true);
         measure.values.push_back(msSince(t));
     }
-    std::printf("chat frame %dx%d, a channel of %d messages (%.0f px to scroll), %d scrolling frames\n", kWidth, kHeight,
-                kMessages, double(maxOffset), frames);
+    std::printf("chat frame %dx%d, a channel of %d messages (%.0f px to scroll), %d frames scrolling %.0f px each\n",
+                kWidth, kHeight, kMessages, double(maxOffset), frames, double(step));
     std::printf("  first frame (lays out all %llu messages)  %.2f ms\n", (unsigned long long)builtWarm, warm);
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms (with the copy to the window)\n", whole.at(0.5), whole.at(0.95));

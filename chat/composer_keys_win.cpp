@@ -87,7 +87,7 @@ void focusComposerNow() {
 // A multi-line edit control draws no cue banner, so the empty composer's "Message" is drawn
 // here, over the native paint, where the text would start.
 LRESULT paintWithCue(HWND hwnd, WPARAM wp, LPARAM lp) {
-    const LRESULT r = DefSubclassProc(hwnd, WM_PAINT, wp, lp);
+    const LRESULT r = callFieldDefault(hwnd, WM_PAINT, wp, lp);
     RECT format{};
     SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     HDC dc = GetDC(hwnd);

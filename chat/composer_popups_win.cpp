@@ -123,7 +123,7 @@ ComposerField readComposer() {
     SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     f.selStart = std::min<size_t>(a, f.text.size());
     f.selEnd = std::min<size_t>(b, f.text.size());
-    f.focused = GetFocus() == h;
+    f.focused = focusedWindow() == h;
     return f;
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool windowFocused() { return mainWindow && GetForegroundWindow() == mainWindow; }
+bool windowFocused() { return mainWindow && foregroundWindow() == mainWindow; }
 
 void resetNavScroll() {
     resetScroll(ScrollSidebar);

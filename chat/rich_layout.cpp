@@ -355,7 +355,9 @@ void FixedMeasurer::prefixWidths(StyleFlags style, std::u16string_view text, std
 }
 
 std::shared_ptr<const RtLayout> buildLayout(std::u16string_view text, int width, bool jumbo, TextMeasurer& measurer) {
+    static uint64_t serials = 0;
     auto layout = std::make_shared<RtLayout>();
+    layout->serial = ++serials;
     Builder b(measurer, std::max(width, 0), *layout, jumbo);
     layout->fragments.reserve(std::min<size_t>(text.size() / 6 + 4, 256));  // about a word and a space each
     b.ascents.reserve(layout->fragments.capacity());

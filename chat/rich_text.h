@@ -30,6 +30,7 @@ struct RtLayout {
     std::vector<Rect> quoteBars;  // one per quote block
     std::vector<std::u16string> links;
     int height = 0;  // never negative
+    uint64_t serial = 0;  // unique to this layout among all built (names its drawings)
 };
 
 struct FontMetrics {

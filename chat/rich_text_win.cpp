@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "chat/chat_hooks.h"
@@ -16,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/overlay_win.h"
 #include "ui/paint_win.h"
+#include "ui/stamp_cache_win.h"
 #include "ui/text_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
@@ -76,6 +79,18 @@ void drawTextWithEmoji(HDC dc, int x, int y, std::u16string_view s, int textHeig
 }
 
 bool startsWith(std::u16string_view s, std::u16string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// How one fragment's text is drawn this frame.
+struct FragmentInk {
+    Colour colour = 0;
+    bool hidden = false;     // an unrevealed spoiler
+    bool underline = false;  // a hovered link
+};
+
+std::vector<FragmentInk> inks;  // of the message being drawn, one per fragment
+
+// The text of every fragment in the colours the first pass chose.
+void drawInks(const RtLayout& layout, int x, int y);
 
 }  // namespace
 
@@ -181,15 +196,19 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
     }
     for (const Rect& bar : layout.quoteBars) fillRoundRect(offsetRect(bar, x, y), 1.5f * uiScale, textMuted);
 
+    // First what lies under the text and what the pointer can reach; each fragment's colour is
+    // kept for the text, which follows as one stamp (a message's text comes back unchanged frame
+    // after frame, only elsewhere while it scrolls).
+    inks.assign(layout.fragments.size(), FragmentInk{});
     const Colour linkBase = isLight ? accent : accentHover;
-    HDC textDc = nullptr;  // where text was drawn with the font and colour below selected
-    HGDIOBJ oldFont = nullptr;
-    HFONT selectedFont = nullptr;
-    Colour selectedColour = 0;
-    for (const Fragment& f : layout.fragments) {
+    int right = x;
+    for (size_t i = 0; i < layout.fragments.size(); ++i) {
+        const Fragment& f = layout.fragments[i];
+        FragmentInk& ink = inks[i];
         const Rect box{x + f.x, y + f.y, x + f.x + f.w, y + f.y + f.h};
+        right = std::max(right, box.right);
         const Rect widened = inflateRect(box, px(2), 0);
-        Colour colour = (f.style & (StyleHeading1 | StyleHeading2 | StyleHeading3 | StyleCodeBlock)) ? text : textColour;
+        ink.colour = (f.style & (StyleHeading1 | StyleHeading2 | StyleHeading3 | StyleCodeBlock)) ? text : textColour;
 
         if (f.spoiler >= 0) {
             const SpoilerKey key{messageId, false, f.spoiler};
@@ -199,6 +218,7 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
                     revealSpoiler(key);
                     if (mainWindow) invalidate();
                 });
+                ink.hidden = true;
                 continue;
             }
             fillRoundRect(widened, 4 * uiScale, bgCard);
@@ -206,13 +226,13 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
         if ((f.style & StyleInlineCode) && !(f.style & StyleEmoji)) {
             fillRoundRect(widened, 4 * uiScale, bgSidebar);
             strokeRoundRect(widened, 4 * uiScale, divider, one);
-            colour = text;
+            ink.colour = text;
         }
         if (f.style & StyleMention) {
             const float hover = hoverAmount(widened);
             const float t = (0.16f + 0.14f * hover) * (isLight ? 0.7f : 1.0f);
             fillRoundRect(widened, 4 * uiScale, blend(bgContent, accent, t));
-            colour = isLight ? accent : accentHover;
+            ink.colour = isLight ? accent : accentHover;
             if (f.mentionUid != 0) {
                 const int64_t uid = f.mentionUid;
                 addRegion(widened, [uid, serverId, widened] {
@@ -225,11 +245,59 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
         }
         if (f.linkIndex >= 0 && size_t(f.linkIndex) < layout.links.size()) {
             const float hover = hoverAmount(box);
-            colour = blend(linkBase, text, 0.3f * hover);
-            if (hover > 0.5f) fillRect({box.left, box.bottom - int(one), box.right, box.bottom}, colour);
+            ink.colour = blend(linkBase, text, 0.3f * hover);
+            ink.underline = hover > 0.5f;
             addRegion(box, [target = layout.links[size_t(f.linkIndex)]] { openLink(target); });
         }
+        if (f.style & StyleEmoji) {
+            const std::u16string name = emojiTooltip(f.text);
+            if (!name.empty()) tooltip(box, std::wstring(wide(name)));
+        }
+    }
+    if (layout.fragments.empty()) return;
 
+    // The text keeps to its box and a margin for overhanging glyphs: drawn or copied back, a
+    // message looks the same on every frame, and hostile marks stacked far above a line stay
+    // inside their message.
+    const int margin = px(6);
+    const Rect area{x - margin, y - margin, right + margin, y + layout.height + margin};
+    uint64_t inkHash = 0xCBF29CE484222325ull;
+    for (const FragmentInk& ink : inks)
+        inkHash = (inkHash ^ (uint64_t(ink.colour) | uint64_t(ink.hidden) << 32 | uint64_t(ink.underline) << 33)) *
+                  0x100000001B3ull;
+    char key[80];
+    snprintf(key, sizeof key, "rt|%llu|%llx|%.3f", static_cast<unsigned long long>(layout.serial),
+             static_cast<unsigned long long>(inkHash), double(uiScale));
+    drawStamped(key, area, [&] {
+        HDC dc = targetDc();
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+        Gdiplus::Region gdipClip;
+        currentTarget->g->GetClip(&gdipClip);
+        currentTarget->g->SetClip(Gdiplus::Rect(area.left, area.top, area.width(), area.height()),
+                                  Gdiplus::CombineModeIntersect);
+        drawInks(layout, x, y);
+        currentTarget->g->SetClip(&gdipClip, Gdiplus::CombineModeReplace);
+        RestoreDC(targetDc(), saved);
+    }, true);
+}
+
+namespace {
+
+void drawInks(const RtLayout& layout, int x, int y) {
+    HDC textDc = nullptr;  // where text was drawn with the font and colour below selected
+    HGDIOBJ oldFont = nullptr;
+    HFONT selectedFont = nullptr;
+    Colour selectedColour = 0;
+    for (size_t i = 0; i < layout.fragments.size() && i < inks.size(); ++i) {
+        const Fragment& f = layout.fragments[i];
+        const FragmentInk& ink = inks[i];
+        if (ink.hidden) continue;
+        const Rect box{x + f.x, y + f.y, x + f.x + f.w, y + f.y + f.h};
+        if (ink.underline) {
+            const int one = std::max(px(1), 1);
+            fillRect({box.left, box.bottom - one, box.right, box.bottom}, ink.colour);
+        }
         if (f.style & StyleEmoji) {
             if (Gdiplus::Bitmap* bmp = emojiImage(wide(f.text), f.h)) {
                 currentTarget->g->DrawImage(bmp, box.left, box.top, f.h, f.h);
@@ -237,13 +305,11 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
                 HDC dc = targetDc();
                 HGDIOBJ old = SelectObject(dc, layoutFont(f.style));
                 SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, colour);
+                SetTextColor(dc, ink.colour);
                 TextOutW(dc, box.left, box.top, wide(f.text).data(), int(f.text.size()));
                 SelectObject(dc, old);
                 if (textDc) SetTextColor(textDc, selectedColour);  // the run's colour again
             }
-            const std::u16string name = emojiTooltip(f.text);
-            if (!name.empty()) tooltip(box, std::wstring(wide(name)));
             continue;
         }
         // Runs of fragments share a font and colour: select and set them only when they change.
@@ -254,13 +320,15 @@ void rtDraw(const RtLayout& layout, int x, int y, int64_t messageId, Colour text
             oldFont = SelectObject(dc, font);
             selectedFont = font;
             SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, colour);
-            selectedColour = colour;
+            SetTextColor(dc, ink.colour);
+            selectedColour = ink.colour;
         } else {
             if (font != selectedFont) SelectObject(dc, selectedFont = font);
-            if (colour != selectedColour) SetTextColor(dc, selectedColour = colour);
+            if (ink.colour != selectedColour) SetTextColor(dc, selectedColour = ink.colour);
         }
         drawTextWithEmoji(dc, box.left, box.top, f.text, f.h);
     }
     if (textDc) SelectObject(textDc, oldFont);
 }
+
+}  // namespace

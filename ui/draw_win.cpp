@@ -6,6 +6,7 @@
 #include "ui/draw.h"
 #include "ui/paint_win.h"
 #include "ui/sprite_cache_win.h"
+#include "ui/stamp_cache_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 
@@ -30,6 +31,8 @@ void fillRoundRectF(float x, float y, float w, float h, float radius, Colour c, 
     Gdiplus::SolidBrush brush(gdipColour(c, alpha));
     gfx().FillPath(&brush, &path);
 }
+
+std::string stampKey;  // reused, so a steady frame does not allocate
 
 // UTF-8 to UTF-16 in a buffer kept across calls, so a steady frame does not allocate.
 std::wstring_view widen(std::string_view utf8) {
@@ -118,13 +121,22 @@ void radialGlow(float cx, float cy, float radius, Colour c, int alpha) {
     gfx().FillPath(&brush, &path);
 }
 
+// Layers of translucent black, each a GDI+ path: drawn once as a sprite of the whole shadow.
 void dropShadow(const Rect& r, float radius, float size, int alpha) {
-    const float step = size < 12 ? 1.0f : size / 6;
-    for (float c = size; c >= 1; c -= step) {
-        const float grow = c / 3;
-        fillRoundRectF(float(r.left) - grow, float(r.top) - grow + c / 2, float(r.width()) + grow * 2,
-                       float(r.height()) + grow * 2, grow + radius, 0, alpha / 8);
-    }
+    if (r.width() <= 0 || r.height() <= 0 || !(size >= 1)) return;
+    const int reach = int(std::ceil(size / 3)) + 1;
+    const Rect box{r.left - reach, r.top - reach, r.right + reach, r.bottom + reach + int(std::ceil(size / 2))};
+    char key[96];
+    snprintf(key, sizeof key, "ds|%d|%d|%.3f|%.3f|%d", r.width(), r.height(), double(radius), double(size), alpha);
+    drawSprite(key, box.left, box.top, box.width(), box.height(), [&](int ox, int oy) {
+        const float left = float(ox + reach), top = float(oy + reach);
+        const float step = size < 12 ? 1.0f : size / 6;
+        for (float c = size; c >= 1; c -= step) {
+            const float grow = c / 3;
+            fillRoundRectF(left - grow, top - grow + c / 2, float(r.width()) + grow * 2, float(r.height()) + grow * 2,
+                           grow + radius, 0, alpha / 8);
+        }
+    });
 }
 
 void skeleton(const Rect& r, float radius) {
@@ -141,13 +153,23 @@ void skeleton(const Rect& r, float radius) {
 
 void drawText(std::wstring_view text, const Rect& r, int font, Colour c, unsigned flags) {
     if (text.empty()) return;
-    HDC dc = gdiDc();
-    HGDIOBJ old = SelectObject(dc, fontHandle(font));
-    SetTextColor(dc, c);
-    SetBkMode(dc, TRANSPARENT);
-    RECT rc = toRECT(r);
-    DrawTextW(dc, text.data(), int(text.size()), &rc, flags | DT_NOPREFIX);
-    SelectObject(dc, old);
+    HFONT handle = fontHandle(font);
+    // DrawText keeps to its rectangle, so the label is a stamp named by all it depends on.
+    std::string& key = stampKey;
+    key.assign("tx|");
+    key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    char tail[64];
+    snprintf(tail, sizeof tail, "|%p|%u|%x", static_cast<void*>(handle), unsigned(c), flags);
+    key.append(tail);
+    drawStamped(key, r, [&] {
+        HDC dc = gdiDc();
+        HGDIOBJ old = SelectObject(dc, handle);
+        SetTextColor(dc, c);
+        SetBkMode(dc, TRANSPARENT);
+        RECT rc = toRECT(r);
+        DrawTextW(dc, text.data(), int(text.size()), &rc, flags | DT_NOPREFIX);
+        SelectObject(dc, old);
+    });
 }
 
 void drawText(std::string_view utf8, const Rect& r, int font, Colour c, unsigned flags) {
@@ -183,11 +205,14 @@ void clipTo(const Rect& r) {
     SelectClipRgn(dc, region);
     DeleteObject(region);
     gfx().SetClip(Gdiplus::Rect(r.left, r.top, r.width(), r.height()));
+    currentTarget->clip = r;
+    currentTarget->clipped = true;
 }
 
 void resetClip() {
     SelectClipRgn(gdiDc(), nullptr);
     gfx().ResetClip();
+    currentTarget->clipped = false;
 }
 
 int targetWidth() {

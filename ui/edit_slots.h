@@ -78,3 +78,5 @@ extern std::function<bool(HWND from, UINT msg, WPARAM wp, LPARAM lp)> fieldShort
 // field's messages first, after the shortcuts above for keys and characters, and returns true
 // with `result` set when it took the message. Set once at start; empty takes nothing.
 extern std::function<bool(int slot, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)> fieldHook;
+// What a field does with a message without the hooks (the edit control's own handling).
+LRESULT callFieldDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -149,8 +149,14 @@ void paintFieldEmoji(HWND hwnd, const EditSlot& e) {
     ReleaseDC(hwnd, dc);
 }
 
-LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    const int slot = int(ref);
+// The edit class's own procedure of each slot. Fields are subclassed by replacing their
+// procedure: the common-controls subclass looks its data up as a window property on every
+// message, a request to the window server under Wine, and a frame sends the composer several.
+WNDPROC gOriginal[kEditSlotCount] = {};
+
+LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const int slot = GetDlgCtrlID(hwnd) - kEditIdBase;
+    if (slot < 0 || slot >= kEditSlotCount || !gOriginal[slot]) return DefWindowProcW(hwnd, msg, wp, lp);
     EditSlot& e = editSlots[slot];
     const bool keyOrChar = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR;
     LRESULT hooked = 0;
@@ -189,17 +195,14 @@ LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
         invalidate();  // the focus ring follows
         break;
     case WM_PAINT: {
-        const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        const LRESULT r = CallWindowProcW(gOriginal[slot], hwnd, msg, wp, lp);
         paintFieldEmoji(hwnd, e);
         return r;
     }
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, fieldProc, 0);
-        break;
     default:
         break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(gOriginal[slot], hwnd, msg, wp, lp);
 }
 
 // The field lies vertically inside the current clip (a scrolled list may have moved it out).
@@ -215,6 +218,12 @@ bool insideClip(const Rect& r) {
 constexpr uint64_t kFieldFamily = 0x6669656C64000000ULL;
 
 }  // namespace
+
+LRESULT callFieldDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const int slot = GetDlgCtrlID(hwnd) - kEditIdBase;
+    if (slot < 0 || slot >= kEditSlotCount || !gOriginal[slot]) return DefWindowProcW(hwnd, msg, wp, lp);
+    return CallWindowProcW(gOriginal[slot], hwnd, msg, wp, lp);
+}
 
 void createEditSlots(HWND parent) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
@@ -238,7 +247,8 @@ void createEditSlots(HWND parent) {
         e.font = def.font;
         gMirror[i].clear();
         if (!e.hwnd) continue;
-        SetWindowSubclass(e.hwnd, fieldProc, 0, DWORD_PTR(i));
+        gOriginal[i] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(e.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fieldProc)));
         SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(def.limit), 0);
         if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, maskChar(e.font), 0);
         if (def.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(def.cue));
@@ -318,7 +328,7 @@ int editSlotChanged(HWND child) {
 }
 
 bool slotHasFocus(int slot) {
-    return slot >= 0 && slot < kEditSlotCount && editSlots[slot].hwnd && GetFocus() == editSlots[slot].hwnd;
+    return slot >= 0 && slot < kEditSlotCount && editSlots[slot].hwnd && focusedWindow() == editSlots[slot].hwnd;
 }
 
 void focusSlot(int slot) {

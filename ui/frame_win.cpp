@@ -12,10 +12,20 @@ bool ensureBackBuffer(BackBuffer& b, int width, int height) {
     height = height < 1 ? 1 : height;
     if (b.dc && b.width == width && b.height == height) return false;
     freeBackBuffer(b);
+    // A top-down 32-bit section: its pixels can be read and written directly (the stamp cache).
     HDC screen = GetDC(nullptr);
     b.dc = CreateCompatibleDC(screen);
-    b.bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    b.bitmap = CreateDIBSection(b.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    b.bits = b.bitmap ? static_cast<uint32_t*>(bits) : nullptr;
     b.oldBitmap = SelectObject(b.dc, b.bitmap);
     b.width = width;
     b.height = height;
@@ -34,13 +44,28 @@ void freeBackBuffer(BackBuffer& b) {
 TargetScope::TargetScope(BackBuffer& b) : graphics(b.dc), saved(currentTarget) {
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    target = {b.dc, &graphics, b.width, b.height};
+    target = {b.dc, &graphics, b.width, b.height, b.bits};
     currentTarget = &target;
 }
 
 TargetScope::~TargetScope() { currentTarget = saved; }
 
+namespace {
+int gFrameDepth = 0;  // frames being rendered (a popup renders inside the main window's frame)
+HWND gFrameFocus = nullptr, gFrameForeground = nullptr;
+}  // namespace
+
+HWND focusedWindow() { return gFrameDepth > 0 ? gFrameFocus : GetFocus(); }
+HWND foregroundWindow() { return gFrameDepth > 0 ? gFrameForeground : GetForegroundWindow(); }
+
 void renderFrame(UiContext& ui, BackBuffer& b, int width, int height, LayerPainter layers) {
+    if (gFrameDepth++ == 0) {
+        gFrameFocus = GetFocus();
+        gFrameForeground = GetForegroundWindow();
+    }
+    struct Depth {
+        ~Depth() { --gFrameDepth; }
+    } depth;
     ensureBackBuffer(b, width, height);
     TargetScope target(b);
     UiScope scope(ui);

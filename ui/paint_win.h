@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -18,6 +19,7 @@ struct BackBuffer {
     HBITMAP bitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
     int width = 0, height = 0;
+    uint32_t* bits = nullptr;  // top-down 32-bit pixels, `width` to a row; null when not reachable
 };
 
 // Keeps a buffer of the size (at least 1 x 1), re-created only when the size changes. True
@@ -30,6 +32,9 @@ struct PaintTarget {
     HDC dc = nullptr;
     Gdiplus::Graphics* g = nullptr;
     int width = 0, height = 0;
+    uint32_t* bits = nullptr;  // as the buffer's
+    Rect clip;                 // set by clipTo while `clipped`
+    bool clipped = false;
 };
 extern PaintTarget* currentTarget;
 
@@ -68,6 +73,11 @@ void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float
 
 // The font of a role of the font table (ui/fonts.h), created on first use.
 HFONT fontHandle(int role);
+
+// The focused and the foreground window, read once per frame (each read is a request to the
+// window server under Wine); outside a frame they are read afresh.
+HWND focusedWindow();
+HWND foregroundWindow();
 
 // Repaint the whole main window, without erasing.
 void invalidate();

@@ -8,6 +8,7 @@
 
 #include "ui/draw.h"
 #include "ui/paint_win.h"
+#include "ui/stamp_cache_win.h"
 
 namespace {
 
@@ -108,8 +109,13 @@ HBITMAP renderSprite(int w, int h, const std::function<void(int, int)>& render) 
 
 void drawSprite(std::string_view key, int x, int y, int w, int h, const std::function<void(int, int)>& render) {
     if (!currentTarget || w <= 0 || h <= 0) return;
-    if (!gEnabled || w > kMaxSide || h > kMaxSide) {  // too large to keep: drawn directly
+    if (!gEnabled) {
         render(x, y);
+        return;
+    }
+    if (w > kMaxSide || h > kMaxSide) {  // too large to keep as a sprite: a stamp where it repeats
+        // Edges may reach a pixel past the box: the stamp takes a margin, so none is lost.
+        drawStamped(key, {x - 2, y - 2, x + w + 2, y + h + 2}, [&] { render(x, y); });
         return;
     }
     Cache& c = cache();

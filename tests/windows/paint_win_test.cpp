@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ui/animation.h"
 #include "ui/draw.h"
@@ -17,6 +18,7 @@
 #include "ui/icons.h"
 #include "ui/paint_win.h"
 #include "ui/sprite_cache_win.h"
+#include "ui/stamp_cache_win.h"
 #include "ui/pointer.h"
 #include "ui/timers.h"
 #include "ui/units.h"
@@ -180,6 +182,56 @@ TEST_F(Offscreen, SpritesLeaveWhatDirectDrawingLeaves) {
     EXPECT_EQ(unmatched, 0);
     EXPECT_LE(shifted, 400);  // edge pixels only, not whole shapes
     EXPECT_EQ(pixel(buffer, 100, 128), rgb(230, 225, 210));  // the clipped circle stays inside its clip
+}
+
+// Labels and a field too wide for a sprite, over two backgrounds; the lower band's colour is
+// what the test changes between frames.
+Colour gStampBand = rgb(230, 225, 210);
+void stampScene(const Rect& client) {
+    fillRect(client, kBack);
+    fillRect({0, 70, client.right, client.bottom}, gStampBand);
+    for (int band = 0; band < 2; ++band) {
+        const int y = band * 70;
+        drawText(std::string_view("Label over its panel"), {8, y + 6, 200, y + 26}, fontBody, kInk, TextLine);
+        drawText(std::string_view("a longer label cut with an ellipsis at its end"), {210, y + 6, 330, y + 26},
+                 fontBody, rgb(80, 160, 240), TextLine);
+        fillRoundRect({8, y + 32, 508, y + 64}, 9, rgb(60, 200, 120));
+        strokeRoundRect({8, y + 32, 508, y + 64}, 9, kInk, 1);
+    }
+    clipTo({0, 0, 100, 150});  // a label half inside the clip
+    drawText(std::string_view("clipped label"), {60, 30, 160, 50}, fontBody, kInk, TextLine);
+    resetClip();
+}
+
+// Kept drawings are copied back only over the background they were drawn on: every frame
+// equals direct drawing to the last bit, also after the background changes under them.
+TEST_F(Offscreen, StampsLeaveExactlyWhatDrawingLeaves) {
+    const auto snapshot = [this] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 520; ++x) out.push_back(pixel(buffer, x, y));
+        return out;
+    };
+    for (const Colour band : {rgb(230, 225, 210), rgb(40, 40, 90)}) {
+        gStampBand = band;
+        setStampsEnabled(false);
+        frame(stampScene, 520, 150);
+        const std::vector<COLORREF> direct = snapshot();
+        setStampsEnabled(true);
+        for (int i = 0; i < 3; ++i) frame(stampScene, 520, 150);  // seen, kept, copied back
+        EXPECT_GE(stampsCached(), 4u);
+        const std::vector<COLORREF> got = snapshot();
+        int differing = 0, firstAt = -1;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != direct[i]) {
+                if (firstAt < 0) firstAt = int(i);
+                ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "band " << std::hex << band << std::dec << ", first at x " << firstAt % 520 << " y "
+                                << firstAt / 520;
+    }
+    gStampBand = rgb(230, 225, 210);
+    clearStamps();
 }
 
 TEST_F(Offscreen, RegionsOfAFrameRouteTheNextClicks) {
