@@ -208,6 +208,7 @@ int wmain(int argc, wchar_t** argv) {
     chatTimes.values.clear();
 
     Stats paint, whole;
+    const double cpuBefore = threadCpuMs();
     float maxOffset = 1;
     for (const ScrollViewport& v : scrollViewports)
         if (v.slot == ScrollMessages) {
@@ -229,6 +230,7 @@ int wmain(int argc, wchar_t** argv) {
         GdiFlush();
         whole.values.push_back(msSince(start));
     }
+    const double cpuPerFrame = (threadCpuMs() - cpuBefore) / frames;
     ReleaseDC(window, dc);
     const uint64_t builtScrolling = layoutsBuilt - builtWarm;
     // The list alone, in the same place.
@@ -251,6 +253,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  first frame (lays out all %llu messages)  %.2f ms\n", (unsigned long long)builtWarm, warm);
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms (with the copy to the window)\n", whole.at(0.5), whole.at(0.95));
+    std::printf("  frame  CPU time of the painting thread, mean %.2f ms (what the load of other programs does not inflate)\n",
+                cpuPerFrame);
     std::printf("  of the paint: chat area (header, list, composer) median %.2f ms  p95 %.2f ms\n", chatTimes.at(0.5),
                 chatTimes.at(0.95));
     std::printf("  the message list alone: median %.2f ms  p95 %.2f ms\n", listTimes.at(0.5), listTimes.at(0.95));

@@ -156,6 +156,7 @@ int wmain(int argc, wchar_t** argv) {
     renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);  // warm: fonts, caches, buffer
 
     Stats paint, copy, whole, allocations;
+    const double cpuBefore = threadCpuMs();
     HDC dc = GetDC(window);
     for (int i = 0; i < frames; ++i) {
         // The pointer sweeps the rail, the channel list and the member list in turn.
@@ -175,6 +176,7 @@ int wmain(int argc, wchar_t** argv) {
         whole.values.push_back(msSince(start));
         allocations.values.push_back(double(gAllocations.load() - before));
     }
+    const double cpuPerFrame = (threadCpuMs() - cpuBefore) / frames;
     ReleaseDC(window, dc);
     Stats grouping;
     for (int i = 0; i < 50; ++i) {
@@ -187,6 +189,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  paint  median %.2f ms  p95 %.2f ms\n", paint.at(0.5), paint.at(0.95));
     std::printf("  copy   median %.2f ms  p95 %.2f ms\n", copy.at(0.5), copy.at(0.95));
     std::printf("  frame  median %.2f ms  p95 %.2f ms\n", whole.at(0.5), whole.at(0.95));
+    std::printf("  frame  CPU time of the painting thread, mean %.2f ms (what the load of other programs does not inflate)\n",
+                cpuPerFrame);
     std::printf("  of the paint: rail median %.2f ms, sidebar %.2f ms, chat area with members %.2f ms\n",
                 railTimes.at(0.5), sidebarTimes.at(0.5), chatTimes.at(0.5));
     std::printf("  grouping the 1000 members alone: median %.2f ms\n", grouping.at(0.5));
