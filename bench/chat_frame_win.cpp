@@ -175,6 +175,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int frames = argc > 2 ? std::max(10, _wtoi(argv[2])) : 200;
+    const double atStart = workingSetMb();
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -196,7 +197,9 @@ int wmain(int argc, wchar_t** argv) {
     createEditSlots(window);
     ShowWindow(window, SW_SHOWNOACTIVATE);
 
+    const double withWindow = workingSetMb();
     buildChannel();
+    const double withChannel = workingSetMb();
     authStep = AuthStep::SignedIn;
     UiContext ui;
     mainSurface = &ui;
@@ -204,6 +207,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto warmStart = std::chrono::steady_clock::now();
     renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);  // lays every message out once
     const double warm = msSince(warmStart);
+    const double afterFirstFrame = workingSetMb();
     const uint64_t builtWarm = layoutsBuilt;
     chatTimes.values.clear();
 
@@ -264,6 +268,9 @@ int wmain(int argc, wchar_t** argv) {
     // The working set with a large account: every channel opened once (its visible rows laid
     // out and drawn). The benchmark decodes no pictures, so none of it is theirs.
     const double before = workingSetMb();
+    std::printf("working set on the way: %.1f MB at start, %.1f MB with fonts and the window, %.1f MB with the channel "
+                "and 1,000 users, %.1f MB after the first frame, %.1f MB after the scrolling frames (caches filled)\n",
+                atStart, withWindow, withChannel, afterFirstFrame, before);
     loadLargeState();
     const double loaded = workingSetMb();
     for (int i = 0; i < kServers * kChannelsEach; ++i) {
