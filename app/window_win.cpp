@@ -190,6 +190,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         // Hidden (in the notification area): the back buffer goes until the next frame.
         if (!wp) {
             freeBackBuffer(backBuffer);
+            releasePaintCaches();
             trimWorkingSet();
         }
         break;
@@ -197,6 +198,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == SIZE_MINIMIZED) {
             closeOverlays(kHideCloses);
             freeBackBuffer(backBuffer);
+            releasePaintCaches();
             trimWorkingSet();
         }
         positionToasts(authStep == AuthStep::SignedIn);

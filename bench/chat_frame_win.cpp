@@ -82,12 +82,9 @@ void buildChannel() {
         ts += (i % 7 == 0) ? 600000 : 45000;
         m.ts = ts;
         m.kind = i % 97 == 50 ? 1 : i % 89 == 60 ? 2 : 0;
-        m.contentWide = texts[size_t(i) % texts.size()];
-        m.content = utf16ToUtf8(m.contentWide);
-        if (m.kind != 0) {
+        m.content = utf16ToUtf8(texts[size_t(i) % texts.size()]);
+        if (m.kind != 0)
             m.content = "member" + std::to_string(i) + (m.kind == 1 ? " joined the server." : " left the server.");
-            m.contentWide = utf8ToUtf16(m.content);
-        }
         if (i % 23 == 5) {
             m.reply = 1000 + i - 2;
             m.replyAuthor = 2 + ((i - 2) / 3) % 12;
@@ -128,8 +125,7 @@ void loadLargeState() {
                 m.id = ++id;
                 m.author = 2 + (i / 3) % 12;
                 m.ts = (ts += 45000);
-                m.contentWide = texts[size_t(id) % texts.size()];
-                m.content = utf16ToUtf8(m.contentWide);
+                m.content = utf16ToUtf8(texts[size_t(id) % texts.size()]);
                 store.messages.push_back(std::move(m));
             }
         }

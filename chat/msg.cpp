@@ -85,7 +85,6 @@ bool decodeMsg(const Pkt::Record& r, Msg& out) {
     m.replyAuthor = number(r, "ru");
     m.kind = number(r, "kind");
     m.content = recordGet(r, "content");
-    m.contentWide = utf8ToUtf16(m.content);
     if (const std::string& rc = recordGet(r, "rc"); !rc.empty()) m.replyPreview = utf8ToUtf16(plainPreview(rc));
     m.edited = flag(r, "edited");
     m.everyone = flag(r, "ev");

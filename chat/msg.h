@@ -33,8 +33,7 @@ struct Msg {
     int64_t reply = 0;        // replied-to message, 0 for none
     int64_t replyAuthor = 0;
     int64_t kind = 0;         // 0 normal, 1 join notice, anything else a leave notice
-    std::string content;      // UTF-8 markup
-    std::u16string contentWide;
+    std::string content;      // UTF-8 markup (laid out as UTF-16 when drawn, not kept twice)
     std::u16string replyPreview;  // one-line preview of the replied-to text
     bool edited = false, mentionsMe = false, everyone = false, replyDeleted = false, pinned = false;
     std::vector<Att> atts;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "chat/markup.h"
+#include "chat/utf16.h"
 #include "chat/message_hooks.h"
 #include "net/perm_bits.h"
 #include "state/client_state.h"
@@ -59,7 +60,8 @@ int embedHeight(const Msg& m, int textWidth) {
 
 void ensureLayout(Msg& m, int width, TextMeasurer& measurer) {
     if (m.layout && m.layoutWidth == width) return;
-    m.layout = buildLayout(m.contentWide, width, isJumbo(m.kind, m.contentWide), measurer);
+    const std::u16string text = utf8ToUtf16(m.content);
+    m.layout = buildLayout(text, width, isJumbo(m.kind, text), measurer);
     m.layoutWidth = width;
     ++layoutsBuilt;
 }

@@ -2,10 +2,26 @@
 
 #include "ui/animation.h"
 #include "ui/scroll.h"
+#include "ui/sprite_cache_win.h"
+#include "ui/stamp_cache_win.h"
 #include "ui/timers.h"
 
 HWND mainWindow = nullptr;
 PaintTarget* currentTarget = nullptr;
+
+HBITMAP topDownDib(int w, int h, uint32_t** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* p = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    *bits = bitmap ? static_cast<uint32_t*>(p) : nullptr;
+    return bitmap;
+}
 
 bool ensureBackBuffer(BackBuffer& b, int width, int height) {
     width = width < 1 ? 1 : width;
@@ -16,16 +32,7 @@ bool ensureBackBuffer(BackBuffer& b, int width, int height) {
     HDC screen = GetDC(nullptr);
     b.dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    b.bitmap = CreateDIBSection(b.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    b.bits = b.bitmap ? static_cast<uint32_t*>(bits) : nullptr;
+    b.bitmap = topDownDib(width, height, &b.bits);
     b.oldBitmap = SelectObject(b.dc, b.bitmap);
     b.width = width;
     b.height = height;
@@ -49,6 +56,11 @@ TargetScope::TargetScope(BackBuffer& b) : graphics(b.dc), saved(currentTarget) {
 }
 
 TargetScope::~TargetScope() { currentTarget = saved; }
+
+void releasePaintCaches() {
+    clearSprites();
+    clearStamps();
+}
 
 namespace {
 int gFrameDepth = 0;  // frames being rendered (a popup renders inside the main window's frame)

@@ -22,6 +22,9 @@ struct BackBuffer {
     uint32_t* bits = nullptr;  // top-down 32-bit pixels, `width` to a row; null when not reachable
 };
 
+// A top-down 32-bit DIB section of w x h; `bits` receives its pixels (null on failure).
+HBITMAP topDownDib(int w, int h, uint32_t** bits);
+
 // Keeps a buffer of the size (at least 1 x 1), re-created only when the size changes. True
 // when it was (re-)created.
 bool ensureBackBuffer(BackBuffer& b, int width, int height);
@@ -73,6 +76,10 @@ void roundRectPath(Gdiplus::GraphicsPath& path, float x, float y, float w, float
 
 // The font of a role of the font table (ui/fonts.h), created on first use.
 HFONT fontHandle(int role);
+
+// Drops the painter's caches of drawn shapes and text (the window is hidden or minimised; they
+// fill again as frames are drawn).
+void releasePaintCaches();
 
 // The focused and the foreground window, read once per frame (each read is a request to the
 // window server under Wine); outside a frame they are read afresh.

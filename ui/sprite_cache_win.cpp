@@ -47,20 +47,6 @@ Cache& cache() {
     return c;
 }
 
-HBITMAP topDownDib(int w, int h, uint32_t** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    HBITMAP b = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    *bits = static_cast<uint32_t*>(p);
-    return b;
-}
-
 // The drawing over black and over white: where they differ the drawing lets the background
 // through, which gives its coverage; over black each channel is already colour times coverage.
 HBITMAP renderSprite(int w, int h, const std::function<void(int, int)>& render) {

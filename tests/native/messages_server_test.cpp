@@ -54,7 +54,7 @@ TEST_F(ClientTest, MessagesRoundTripThroughTheServer) {
 
     msgEdit(first, "first, edited");
     ASSERT_TRUE(pump([&] { return findMessage(first) && findMessage(first)->edited; }));
-    EXPECT_EQ(findMessage(first)->contentWide, u"first, edited");
+    EXPECT_EQ(findMessage(first)->content, "first, edited");
 
     composerState.replyTarget = first;
     msgDelete(first);

@@ -8,6 +8,7 @@
 #include "chat/chat_hooks.h"
 #include "chat/composer_state.h"
 #include "chat/msg_store.h"
+#include "chat/utf16.h"
 #include "dispatch/dispatch.h"
 #include "state/typing.h"
 #include "tests/native/nav_fixture.h"
@@ -87,7 +88,7 @@ TEST(MessageDecoding, EveryFieldOfAFullRecord) {
     EXPECT_EQ(m.ts, 1700000000123);
     EXPECT_EQ(m.reply, 40);
     EXPECT_EQ(m.replyAuthor, 9);
-    EXPECT_EQ(m.contentWide, u"hey @me \u00E9");
+    EXPECT_EQ(utf8ToUtf16(m.content), u"hey @me \u00E9");
     EXPECT_EQ(m.replyPreview, u"bold and [spoiler]");
     EXPECT_TRUE(m.edited && m.everyone && m.pinned && m.mentionsMe);
     EXPECT_FALSE(m.replyDeleted);
@@ -139,7 +140,7 @@ TEST(MessageDecoding, ShortEntriesAndGarbageNumbers) {
     // Text that is not UTF-8 decodes with replacement characters instead of failing.
     Msg m;
     ASSERT_TRUE(decodeMsg({{"mid", "1"}, {"content", "a\xFF\xC3"}, {"rc", "\xE2\x82"}}, m));
-    EXPECT_EQ(m.contentWide, u"a\uFFFD\uFFFD");
+    EXPECT_EQ(utf8ToUtf16(m.content), u"a\uFFFD\uFFFD");
     EXPECT_FALSE(m.replyPreview.empty());
 }
 
@@ -297,7 +298,7 @@ TEST_F(Messages, UpdatesReplaceFieldsAndKeepAMention) {
     dispatchPacket(packet("msg_update", {{{"cid", "10"}, {"mid", "1"}, {"uid", "7"}, {"ts", "0"}, {"content", "hello"},
                                           {"edited", "1"}, {"pin", "1"}, {"rx", "a\x1F" "100"}}}));
     const Msg& u = *findMessage(1);
-    EXPECT_EQ(u.contentWide, u"hello");
+    EXPECT_EQ(u.content, "hello");
     EXPECT_TRUE(u.edited && u.pinned && u.mentionsMe);
     EXPECT_EQ(u.reactions.size(), 1u);
     EXPECT_EQ(u.layout, nullptr);

@@ -22,7 +22,6 @@ Msg message(int64_t id, int64_t author, int64_t ts, std::string content, int64_t
     m.reply = reply;
     m.replyAuthor = reply ? author : 0;
     m.content = std::move(content);
-    m.contentWide = utf8ToUtf16(m.content);
     return m;
 }
 

@@ -58,7 +58,6 @@ Msg message(int64_t id, int64_t author, int64_t minutes, const std::string& cont
     m.ts = kT0 + minutes * kMinute;
     m.kind = kind;
     m.content = content;
-    m.contentWide = utf8ToUtf16(content);
     return m;
 }
 

@@ -8,4 +8,6 @@ if(TARGET Parlenza)
   add_test(NAME win_popup_shots COMMAND ${CMAKE_CURRENT_LIST_DIR}/popup_shots.sh $<TARGET_FILE:win_popup_tests>
                                         ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(win_popup_shots PROPERTIES TIMEOUT 180 RESOURCE_LOCK test_display)
+  # Its popups are top-level windows on the shared display: never beside an end-to-end test.
+  set_tests_properties(win_popup_tests PROPERTIES RESOURCE_LOCK test_display)
 endif()
