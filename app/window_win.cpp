@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/auto_idle.h"
+#include "app/first_frame_win.h"
 #include "base/settings.h"
 #include "base/startup_trace.h"
 #include "app/shell_win.h"
@@ -99,20 +100,6 @@ void wheel(HWND hwnd, WPARAM wp, LPARAM lp) {
         requestFrame();
         invalidate();
     }
-}
-
-// Milliseconds from the process's creation to its first painted frame, published once as a
-// window property so that a start-up benchmark in another process can read it.
-void noteFirstFrame(HWND hwnd) {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
-    GetSystemTimeAsFileTime(&now);
-    auto ticks = [](const FILETIME& f) { return ULONGLONG(f.dwHighDateTime) << 32 | f.dwLowDateTime; };
-    const ULONGLONG ms = (ticks(now) - ticks(created)) / 10000;
-    SetPropW(hwnd, L"ParlenzaFirstFrameMs", reinterpret_cast<HANDLE>(uintptr_t(ms + 1)));
 }
 
 void netPackets() {

@@ -4,19 +4,9 @@
 // idles until closed or hidden. Hidden, it trims its working set as the client does in the tray.
 #include <windows.h>
 
-namespace {
+#include "app/first_frame_win.h"
 
-void noteFirstFrame(HWND hwnd) {
-    static bool noted = false;
-    if (noted) return;
-    noted = true;
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
-    GetSystemTimeAsFileTime(&now);
-    auto ticks = [](const FILETIME& f) { return ULONGLONG(f.dwHighDateTime) << 32 | f.dwLowDateTime; };
-    const ULONGLONG ms = (ticks(now) - ticks(created)) / 10000;
-    SetPropW(hwnd, L"ParlenzaFirstFrameMs", reinterpret_cast<HANDLE>(uintptr_t(ms + 1)));
-}
+namespace {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {

@@ -2,51 +2,13 @@
 // folder and settings file it reads. The client is pointed at a closed port, so no server is
 // needed.
 #include "win_support.h"
+#include "client_process_win.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
-
-struct Client {
-    PROCESS_INFORMATION pi{};
-
-    explicit Client(int port) {
-        std::wstring cmd = L"\"" PZ_CLIENT_EXE L"\" --server 127.0.0.1:" + std::to_wstring(port);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) pi = {};
-    }
-    ~Client() {
-        if (!pi.hProcess) return;
-        if (running()) TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    bool running() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
-    // Exit code once ended within the time, else STILL_ACTIVE.
-    DWORD exitCode(DWORD waitMs) const {
-        WaitForSingleObject(pi.hProcess, waitMs);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(pi.hProcess, &code);
-        return code;
-    }
-    // Its visible main window, waiting up to `ms` for it.
-    HWND window(DWORD ms = 20000) const {
-        const ULONGLONG end = GetTickCount64() + ms;
-        do {
-            for (HWND w = FindWindowW(L"ParlenzaWindow", nullptr); w; w = FindWindowExW(nullptr, w, L"ParlenzaWindow", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == pi.dwProcessId && IsWindowVisible(w)) return w;
-            }
-            Sleep(50);
-        } while (GetTickCount64() < end && running());
-        return nullptr;
-    }
-};
 
 // The colour on screen inside the window's client area at (x, y).
 COLORREF clientPixel(HWND w, int x, int y) {

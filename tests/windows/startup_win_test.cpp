@@ -3,6 +3,7 @@
 // it no file appears. And the toasts' placement schedule, which keeps an idle window idle while
 // toasts are queued.
 #include "win_support.h"
+#include "client_process_win.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,39 +14,6 @@
 #include "ui/toasts.h"
 
 namespace {
-
-struct Client {
-    PROCESS_INFORMATION pi{};
-
-    explicit Client(int port) {
-        std::wstring cmd = L"\"" PZ_CLIENT_EXE L"\" --server 127.0.0.1:" + std::to_wstring(port);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) pi = {};
-    }
-    ~Client() {
-        if (!pi.hProcess) return;
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    HWND window() const {
-        for (int i = 0; i < 400; ++i) {
-            for (HWND w = FindWindowW(L"ParlenzaWindow", nullptr); w; w = FindWindowExW(nullptr, w, L"ParlenzaWindow", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == pi.dwProcessId && IsWindowVisible(w)) return w;
-            }
-            Sleep(50);
-        }
-        return nullptr;
-    }
-    bool quit(HWND w) const {
-        PostMessageW(w, WM_CLOSE, 0, 0);
-        return WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-    }
-};
 
 struct Step {
     long long ms;
