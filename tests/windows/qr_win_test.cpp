@@ -28,20 +28,8 @@ struct DibSurface {
     const uint32_t* bits = nullptr;
 
     DibSurface(int w, int h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* p = nullptr;
-        buffer.dc = CreateCompatibleDC(nullptr);
-        buffer.bitmap = CreateDIBSection(buffer.dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        buffer.oldBitmap = SelectObject(buffer.dc, buffer.bitmap);
-        buffer.width = w;
-        buffer.height = h;
-        bits = static_cast<const uint32_t*>(p);
+        ensureBackBuffer(buffer, w, h);  // a top-down 32-bit section
+        bits = buffer.bits;
     }
     ~DibSurface() { freeBackBuffer(buffer); }
 
