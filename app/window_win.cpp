@@ -21,6 +21,7 @@
 #include "ui/overlay_win.h"
 #include "ui/pointer.h"
 #include "ui/scroll.h"
+#include "ui/theme.h"
 #include "ui/timers.h"
 #include "ui/toast_win.h"
 #include "ui/units.h"
@@ -102,6 +103,19 @@ void wheel(HWND hwnd, WPARAM wp, LPARAM lp) {
     }
 }
 
+// A multi-line field, as it is made, joins the ones whose scroll bars follow the theme.
+void fieldMade(int slot, HWND field) {
+    if (slot < 0 || slot >= kEditSlotCount || !editSlots[slot].multiline) return;
+    multilineFields.push_back(field);
+    using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    static const SetTheme setTheme = [] {
+        HMODULE module = LoadLibraryW(L"uxtheme.dll");
+        return module ? reinterpret_cast<SetTheme>(reinterpret_cast<void*>(GetProcAddress(module, "SetWindowTheme")))
+                      : nullptr;
+    }();
+    if (setTheme) setTheme(field, isLight ? L"Explorer" : L"DarkMode_Explorer", nullptr);
+}
+
 void netPackets() {
     for (const Pkt& p : Net::takeIncoming()) dispatchPacket(p);
 }
@@ -157,9 +171,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         mainSurface = &mainUi;
         uiScale = float(windowDpi(hwnd)) / 96.0f;
         createFonts();
-        createEditSlots(hwnd);
-        for (const EditSlot& e : editSlots)
-            if (e.multiline) multilineFields.push_back(e.hwnd);
+        createEditSlots(hwnd);  // each field's window is made when first shown
+        fieldCreated = fieldMade;
         fieldShortcut = shortcutKey;
         traceStep("text fields");
         // The terms document fills its field when its dialog first opens (dialogs/).

@@ -191,6 +191,7 @@ int wmain(int argc, wchar_t** argv) {
                                   nullptr, nullptr, wc.hInstance, nullptr);
     mainWindow = window;
     createEditSlots(window);
+    ensureField(SlotComposer);  // made by the window's first signed-in frame, read by every frame
     ShowWindow(window, SW_SHOWNOACTIVATE);
 
     const double withWindow = workingSetMb();

@@ -147,6 +147,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"Parlenza", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
                                   nullptr, nullptr, wc.hInstance, nullptr);
     createEditSlots(window);
+    ensureField(SlotComposer);  // made by the window's first signed-in frame, read by every frame
     ShowWindow(window, SW_SHOWNOACTIVATE);
 
     buildCommunity();

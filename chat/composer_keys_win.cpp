@@ -74,7 +74,7 @@ bool composerKey(HWND hwnd, WPARAM key) {
 
 // Loads the slot's text into the field now and puts the caret at its end.
 void focusComposerNow() {
-    HWND h = editSlots[SlotComposer].hwnd;
+    HWND h = ensureField(SlotComposer);
     if (!h) return;
     setFieldText(SlotComposer, slotText(SlotComposer));
     const int n = GetWindowTextLengthW(h);

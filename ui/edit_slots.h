@@ -1,5 +1,6 @@
-// The native text fields of the main window. They are created once, hidden, and placed by
-// the painters every frame through `field`; after the frame they are shown, moved or hidden.
+// The native text fields of the main window. Each field's window is made the first time a
+// frame places it (or code asks for it through `ensureField`), hidden, and placed by the
+// painters every frame through `field`; after the frame they are shown, moved or hidden.
 // Their texts are mirrored into the portable slot store (ui/slot_text.h), which the logic reads
 // and writes; a text changed there is copied back into the window after the next frame.
 #pragma once
@@ -20,7 +21,7 @@ constexpr int kEditSlotCount = kSlotCount;
 constexpr int kEditIdBase = 100;  // control id of slot 0
 
 struct EditSlot {
-    HWND hwnd = nullptr;
+    HWND hwnd = nullptr;    // null until the field is first placed or asked for
     bool placed = false;    // a painter placed it during the current frame
     bool shown = false;
     bool multiline = false;
@@ -35,16 +36,23 @@ struct EditSlot {
 extern EditSlot editSlots[kEditSlotCount];
 extern std::vector<int> tabOrder;  // slots in placing order during the last frame
 
-// WM_CREATE of the main window: the fields with their styles, limits, cue banners and fonts.
+// WM_CREATE of the main window: the fields' table (style flags and fonts), no windows yet; they
+// are made in `parent` on first use.
 void createEditSlots(HWND parent);
-// After a DPI change: the fields get their fonts again.
+// The field's window, made now with its style, limit, cue banner, password character, font
+// and the store's text when it has none yet; null for a slot out of range or before
+// createEditSlots.
+HWND ensureField(int slot);
+// Called with each field's window as it is made (the shell themes the multi-line ones).
+extern std::function<void(int slot, HWND hwnd)> fieldCreated;
+// After a DPI change: the fields made so far get their fonts again.
 void refontEditSlots();
 // Start of a frame: nothing placed, empty tab order.
 void beginEditFrame();
 // A painter places a field's window at `inner` for this frame.
 void placeEditSlot(int slot, const Rect& inner, std::function<void()> onEnter);
-// After the frame: show, move and hide the windows; reload texts changed by the logic; the
-// focus request.
+// After the frame: make the windows of fields placed for the first time; show, move and hide
+// them; reload texts changed by the logic; the focus request (kept until its field is shown).
 void syncEditSlots();
 // WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC: the brush for a field, or null when `child` is none.
 HBRUSH editSlotColours(HWND child, HDC dc);

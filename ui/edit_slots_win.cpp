@@ -22,6 +22,7 @@ EditSlot editSlots[kEditSlotCount];
 std::vector<int> tabOrder;
 std::function<bool(HWND, UINT, WPARAM, LPARAM)> fieldShortcut;
 std::function<bool(int, HWND, UINT, WPARAM, LPARAM, LRESULT&)> fieldHook;
+std::function<void(int, HWND)> fieldCreated;
 
 namespace {
 
@@ -75,6 +76,7 @@ constexpr int kComposer = SlotComposer;
 std::string gMirror[kEditSlotCount];
 bool gLoading = false;  // SetWindowTextW of our own: no EN_CHANGE mirroring
 std::map<Colour, HBRUSH> gBrushes;
+HWND gParent = nullptr;  // the window the fields are made in, on first use
 
 std::wstring windowText(HWND hwnd) {
     const int n = GetWindowTextLengthW(hwnd);
@@ -98,8 +100,10 @@ void moveFocus(int slot, bool back) {
     if (at < 0 || tabOrder.empty()) return;
     const int n = int(tabOrder.size());
     const int next = tabOrder[size_t(((back ? at - 1 : at + 1) % n + n) % n)];
-    SetFocus(editSlots[next].hwnd);
-    SendMessageW(editSlots[next].hwnd, EM_SETSEL, 0, -1);
+    HWND h = ensureField(next);
+    if (!h) return;
+    SetFocus(h);
+    SendMessageW(h, EM_SETSEL, 0, -1);
 }
 
 // After the system has drawn a field, its emoji sequences are painted over as colour images,
@@ -226,34 +230,47 @@ LRESULT callFieldDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void createEditSlots(HWND parent) {
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    gParent = parent;
     for (int i = 0; i < kEditSlotCount; ++i) {
         const SlotDef& def = kSlots[i];
-        DWORD style = WS_CHILD | WS_TABSTOP;
-        switch (def.style) {
-        case Single: style |= ES_AUTOHSCROLL; break;
-        case Password: style |= ES_AUTOHSCROLL | ES_PASSWORD; break;
-        case Digits: style |= ES_AUTOHSCROLL | ES_NUMBER; break;
-        case Multi: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL; break;
-        case ReadOnlyMulti: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL; break;
-        }
-        if (i == kComposer) style &= ~DWORD(WS_VSCROLL);  // the composer grows instead
         EditSlot& e = editSlots[i];
         e = {};
-        e.hwnd = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, parent,
-                                 reinterpret_cast<HMENU>(INT_PTR(kEditIdBase + i)), instance, nullptr);
         e.multiline = def.style == Multi || def.style == ReadOnlyMulti;
         e.password = def.style == Password;
         e.font = def.font;
         gMirror[i].clear();
-        if (!e.hwnd) continue;
-        gOriginal[i] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(e.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fieldProc)));
-        SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(def.limit), 0);
-        if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, maskChar(e.font), 0);
-        if (def.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(def.cue));
-        SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(def.font)), FALSE);
+        gOriginal[i] = nullptr;
     }
+}
+
+HWND ensureField(int slot) {
+    if (slot < 0 || slot >= kEditSlotCount) return nullptr;
+    EditSlot& e = editSlots[slot];
+    if (e.hwnd || !gParent) return e.hwnd;
+    const SlotDef& def = kSlots[slot];
+    DWORD style = WS_CHILD | WS_TABSTOP;
+    switch (def.style) {
+    case Single: style |= ES_AUTOHSCROLL; break;
+    case Password: style |= ES_AUTOHSCROLL | ES_PASSWORD; break;
+    case Digits: style |= ES_AUTOHSCROLL | ES_NUMBER; break;
+    case Multi: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL; break;
+    case ReadOnlyMulti: style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL; break;
+    }
+    if (slot == kComposer) style &= ~DWORD(WS_VSCROLL);  // the composer grows instead
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(gParent, GWLP_HINSTANCE));
+    e.hwnd = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, gParent,
+                             reinterpret_cast<HMENU>(INT_PTR(kEditIdBase + slot)), instance, nullptr);
+    if (!e.hwnd) return nullptr;
+    gOriginal[slot] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(e.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fieldProc)));
+    SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(def.limit), 0);
+    if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, e.revealed ? 0 : maskChar(e.font), 0);
+    if (def.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(def.cue));
+    SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(def.font)), FALSE);
+    gMirror[slot].clear();
+    if (!slotText(slot).empty()) loadWindow(slot, slotText(slot));
+    if (fieldCreated) fieldCreated(slot, e.hwnd);
+    return e.hwnd;
 }
 
 void refontEditSlots() {
@@ -281,7 +298,9 @@ void placeEditSlot(int slot, const Rect& inner, std::function<void()> onEnter) {
 void syncEditSlots() {
     for (int i = 0; i < kEditSlotCount; ++i) {
         EditSlot& e = editSlots[i];
-        if (!e.hwnd) continue;
+        // A field's window is made the first time a frame places it; it starts with the
+        // store's text.
+        if (!e.hwnd && (!e.placed || !ensureField(i))) continue;
         if (slotText(i) != gMirror[i]) loadWindow(i, slotText(i));
         if (e.placed && (!e.shown || !(e.placedRect == e.shownRect))) {
             const Rect& r = e.placedRect;
@@ -409,9 +428,8 @@ void field(int slot, const Rect& r, std::function<void()> onEnter, Colour backgr
         return;
     }
     placeEditSlot(slot, inner, std::move(onEnter));
-    HWND hwnd = e.hwnd;
-    addRegion(r, [hwnd] {
-        if (hwnd) SetFocus(hwnd);
+    addRegion(r, [slot] {
+        if (HWND h = ensureField(slot)) SetFocus(h);
     });
 }
 

@@ -252,7 +252,7 @@ struct Composer : ::testing::Test {
                                                                           name + L".png"));
         ReleaseDC(parent, screen);
     }
-    HWND field() const { return editSlots[SlotComposer].hwnd; }
+    HWND field() const { return ensureField(SlotComposer); }
     void key(WPARAM vk, bool shift = false) {
         BYTE keys[256];
         GetKeyboardState(keys);

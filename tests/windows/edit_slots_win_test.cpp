@@ -113,7 +113,7 @@ TEST_F(Fields, LimitsStylesAndCueBannersFollowTheTable) {
                  {8, 4000, false, true}, {11, 256, true, false}, {27, 100000, false, true}, {34, 8, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
-        HWND h = editSlots[c.slot].hwnd;
+        HWND h = ensureField(c.slot);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(GetDlgCtrlID(h), kEditIdBase + c.slot);
         EXPECT_EQ(int(SendMessageW(h, EM_GETLIMITTEXT, 0, 0)), c.limit);
@@ -135,10 +135,45 @@ TEST_F(Fields, LimitsStylesAndCueBannersFollowTheTable) {
                 {38, L"Search settings"}, {0, L""}};
     for (const Cue& c : cues) {
         wchar_t cue[128] = {};
-        SendMessageW(editSlots[c.slot].hwnd, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 128);
+        SendMessageW(ensureField(c.slot), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 128);
         EXPECT_STREQ(cue, c.text) << c.slot;
     }
     EXPECT_NE(GetWindowLongW(editSlots[27].hwnd, GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(Fields, AFieldsWindowIsMadeTheFirstTimeAFrameShowsItWithWhatWasSetBefore) {
+    // Slots no other test touches: no window until a frame places them.
+    constexpr int kText = SlotResetEmail, kPassword = SlotResetPassword;
+    ASSERT_EQ(editSlots[kText].hwnd, nullptr);
+    ASSERT_EQ(editSlots[kPassword].hwnd, nullptr);
+    setFieldText(kText, "before the window");
+    EXPECT_EQ(fieldText(kText), "before the window");  // the store answers meanwhile
+    setRevealed(kPassword, true);
+    focusSlot(kPassword);
+    EXPECT_FALSE(slotHasFocus(kPassword));
+
+    frame([] { field(kText, kFirst, {}); });
+    ASSERT_NE(editSlots[kText].hwnd, nullptr);
+    EXPECT_TRUE(IsWindowVisible(editSlots[kText].hwnd));
+    EXPECT_EQ(windowText(editSlots[kText].hwnd), L"before the window");
+    EXPECT_EQ(editSlots[kPassword].hwnd, nullptr);
+    EXPECT_EQ(focusRequest, kPassword);  // kept for a field not made yet
+
+    // Made, shown and focused after the same frame; revealed as asked before it existed.
+    frame([] {
+        field(kText, kFirst, {});
+        field(kPassword, kSecond, {});
+    });
+    HWND p = editSlots[kPassword].hwnd;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GetFocus(), p);
+    EXPECT_EQ(focusRequest, -1);
+    EXPECT_EQ(editSlotOf(p), kPassword);
+    EXPECT_EQ(SendMessageW(p, EM_GETPASSWORDCHAR, 0, 0), 0);
+    setRevealed(kPassword, false);
+    EXPECT_TRUE(isMask(SendMessageW(p, EM_GETPASSWORDCHAR, 0, 0)));
+    EXPECT_EQ(ensureField(kPassword), p);  // made once
+    EXPECT_EQ(ensureField(kEditSlotCount), nullptr);
 }
 
 TEST_F(Fields, PlacedFieldsShowInsideTheirRectAndHideWhenNoLongerPainted) {
@@ -212,6 +247,8 @@ TEST_F(Fields, TabWrapsThroughThePlacedFieldsAndEnterRunsTheFieldsAction) {
 }
 
 TEST_F(Fields, RevealingAPasswordShowsItsCharacters) {
+    ensureField(5);
+    ensureField(6);
     setRevealed(5, true);
     setRevealed(6, true);
     EXPECT_EQ(SendMessageW(editSlots[5].hwnd, EM_GETPASSWORDCHAR, 0, 0), 0);
