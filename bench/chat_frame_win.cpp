@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/frame_stats.h"
+#include "bench/heap_figures.h"
 #include "bench/message_samples.h"
 #include "chat/chat_body.h"
 #include "chat/msg_list.h"
@@ -70,7 +72,7 @@ void buildChannel() {
     s.currentGuild = kGuild;
     s.currentChannel = kChannel;
 
-    const std::vector<std::u16string> texts = typicalMessages();
+    TypicalMessageMaker texts;
     MsgStore& store = msgStore(kChannel);
     store.loaded = true;
     store.more = false;
@@ -82,7 +84,7 @@ void buildChannel() {
         ts += (i % 7 == 0) ? 600000 : 45000;
         m.ts = ts;
         m.kind = i % 97 == 50 ? 1 : i % 89 == 60 ? 2 : 0;
-        m.content = utf16ToUtf8(texts[size_t(i) % texts.size()]);
+        m.content = texts.next();
         if (m.kind != 0)
             m.content = "member" + std::to_string(i) + (m.kind == 1 ? " joined the server." : " left the server.");
         if (i % 23 == 5) {
@@ -101,7 +103,8 @@ constexpr int kServers = 10, kChannelsEach = 20, kPerChannel = 50;
 constexpr int64_t kFirstLoadedChannel = 5000;
 
 void loadLargeState() {
-    const std::vector<std::u16string> texts = typicalMessages();
+    TypicalMessageMaker texts;
+    texts.next();
     int64_t id = 100000, ts = 1700000000000;
     for (int g = 0; g < kServers; ++g) {
         const int64_t gid = 2 + g;
@@ -125,7 +128,7 @@ void loadLargeState() {
                 m.id = ++id;
                 m.author = 2 + (i / 3) % 12;
                 m.ts = (ts += 45000);
-                m.content = utf16ToUtf8(texts[size_t(id) % texts.size()]);
+                m.content = texts.next();
                 store.messages.push_back(std::move(m));
             }
         }
@@ -172,6 +175,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const int frames = argc > 2 ? std::max(10, _wtoi(argv[2])) : 200;
     const double atStart = workingSetMb();
+    const std::string atStartHeap = heapLine();
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -195,8 +199,10 @@ int wmain(int argc, wchar_t** argv) {
     ShowWindow(window, SW_SHOWNOACTIVATE);
 
     const double withWindow = workingSetMb();
+    const std::string withWindowHeap = heapLine();
     buildChannel();
     const double withChannel = workingSetMb();
+    const std::string withChannelHeap = heapLine();
     authStep = AuthStep::SignedIn;
     UiContext ui;
     mainSurface = &ui;
@@ -205,6 +211,7 @@ int wmain(int argc, wchar_t** argv) {
     renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);  // lays every message out once
     const double warm = msSince(warmStart);
     const double afterFirstFrame = workingSetMb();
+    const std::string afterFirstFrameHeap = heapLine();
     const uint64_t builtWarm = layoutsBuilt;
     chatTimes.values.clear();
 
@@ -265,11 +272,10 @@ int wmain(int argc, wchar_t** argv) {
     // The working set with a large account: every channel opened once (its visible rows laid
     // out and drawn). The benchmark decodes no pictures, so none of it is theirs.
     const double before = workingSetMb();
-    std::printf("working set on the way: %.1f MB at start, %.1f MB with fonts and the window, %.1f MB with the channel "
-                "and 1,000 users, %.1f MB after the first frame, %.1f MB after the scrolling frames (caches filled)\n",
-                atStart, withWindow, withChannel, afterFirstFrame, before);
+    const std::string beforeHeap = heapLine();
     loadLargeState();
     const double loaded = workingSetMb();
+    const std::string loadedHeap = heapLine();
     for (int i = 0; i < kServers * kChannelsEach; ++i) {
         clientState.currentGuild = 2 + i / kChannelsEach;
         clientState.currentChannel = kFirstLoadedChannel + i;
@@ -277,10 +283,28 @@ int wmain(int argc, wchar_t** argv) {
         renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);
     }
     const double opened = workingSetMb();
-    std::printf("working set: %.1f MB with one channel; %.1f MB with %d servers, %d channels and %d messages loaded; "
-                "%.1f MB once every channel was opened and drawn (no decoded pictures)\n",
-                before, loaded, kServers + 1, kServers * kChannelsEach + 1, kServers * kChannelsEach * kPerChannel + kMessages,
-                opened);
+    const std::string openedHeap = heapLine();
+    std::printf("working set by stage (no decoded pictures; the heaps keep what they once held):\n");
+    const struct {
+        const char* stage;
+        double mb;
+        const std::string& heap;
+    } stages[] = {
+        {"at start", atStart, atStartHeap},
+        {"fonts and the window", withWindow, withWindowHeap},
+        {"the channel and 1,000 users", withChannel, withChannelHeap},
+        {"after the first frame", afterFirstFrame, afterFirstFrameHeap},
+        {"after the scrolling frames (caches filled)", before, beforeHeap},
+        {"10 more servers, 200 channels, 10,000 messages", loaded, loadedHeap},
+        {"every channel opened and drawn once", opened, openedHeap},
+    };
+    for (const auto& s : stages) std::printf("  %-48s %5.1f MB  (%s)\n", s.stage, s.mb, s.heap.c_str());
+    // PZ_BENCH_HOLD=N: waits N seconds first, so the process's memory map can be read.
+    if (const char* hold = std::getenv("PZ_BENCH_HOLD")) {
+        std::printf("holding\n");
+        std::fflush(stdout);
+        Sleep(DWORD(std::atoi(hold)) * 1000);
+    }
     freeBackBuffer(buffer);
     mainSurface = nullptr;
     DestroyWindow(window);

@@ -12,19 +12,30 @@
 #include "chat/utf16.h"
 #include "state/client_state.h"
 
-inline std::vector<std::u16string> typicalMessages() {
-    const char* words[] = {"meeting", "tomorrow", "at", "ten,", "**bring**", "the", "_notes_", "and", "coffee.",
-                           "`make test`", "||spoiler||", "https://example.org/page?id=7", "@user42", "@everyone",
-                           "~~old~~", "snake_case", "see", "you", "there", "\xF0\x9F\x98\x80", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"};
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<size_t> word(0, std::size(words) - 1), length(3, 40);
-    std::vector<std::u16string> out;
-    for (int n = 0; n < 10000; ++n) {
+// Typical messages one at a time, always the same sequence: a benchmark that keeps only what
+// the client keeps need not hold all 10,000 texts at once.
+struct TypicalMessageMaker {
+    std::mt19937 rng{7};
+    std::uniform_int_distribution<size_t> word{0, 20}, length{3, 40};
+    int n = 0;
+    std::string next() {
+        static const char* const words[] = {"meeting", "tomorrow", "at", "ten,", "**bring**", "the", "_notes_", "and",
+                                            "coffee.", "`make test`", "||spoiler||", "https://example.org/page?id=7",
+                                            "@user42", "@everyone", "~~old~~", "snake_case", "see", "you", "there",
+                                            "\xF0\x9F\x98\x80", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"};
+        static_assert(std::size(words) == 21);
         std::string text = n % 10 == 0 ? "> " : n % 25 == 0 ? "```\nint x = 1;\n" : "";
         for (size_t k = length(rng); k > 0; --k) text += std::string(words[word(rng)]) + (k % 12 == 0 ? "\n" : " ");
         if (n % 25 == 0) text += "\n```";
-        out.push_back(utf8ToUtf16(text));
+        ++n;
+        return text;
     }
+};
+
+inline std::vector<std::u16string> typicalMessages() {
+    TypicalMessageMaker maker;
+    std::vector<std::u16string> out;
+    for (int n = 0; n < 10000; ++n) out.push_back(utf8ToUtf16(maker.next()));
     return out;
 }
 

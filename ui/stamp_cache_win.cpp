@@ -2,47 +2,87 @@
 
 #include <cstdint>
 #include <cstring>
-#include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include <windows.h>
 
 #include "ui/paint_win.h"
 
 namespace {
 
 constexpr int64_t kMaxBytes = 3 << 20;  // all kept results together
+constexpr uint32_t kRingWords = uint32_t(kMaxBytes / 4);
 constexpr int64_t kMaxArea = 96 * 1024;  // pixels of one result
 constexpr size_t kMaxSeen = 8192;
 bool gEnabled = true;
 
+// The results' pixels lie in one ring, written in turn: the oldest results are overwritten
+// first, a result used again just before its turn moves ahead. Memory stays one fixed block
+// however results come and go (kept in the general heap, their churn left it fragmented).
 struct Stamp {
     std::string key;
     uint64_t background = 0;
     int w = 0, h = 0;
-    std::vector<uint32_t> runs;  // per row: the number of runs, then each as start, length, pixels
-    int64_t bytes = 0;
-    std::list<uint64_t>::iterator age;
+    uint32_t offset = 0, words = 0;  // its runs in the ring: per row the number of runs, then
+                                     // each as start, length, pixels
 };
 
 struct Cache {
     std::unordered_map<uint64_t, Stamp> stamps;
-    std::list<uint64_t> ages;  // most recently used first
+    std::map<uint32_t, uint64_t> byOffset;  // ring position -> stamp
+    uint32_t* ring = nullptr;               // reserved on first use; pages filled as written
+    uint32_t head = 0;                      // where the next result is written
     std::unordered_set<uint64_t> seen;
     std::vector<uint32_t> scratch;  // the pixels under a drawing about to be kept
-    int64_t bytes = 0;
+    std::vector<uint32_t> runs;     // a result being built or moved
     void clear() {
         stamps.clear();
-        ages.clear();
+        byOffset.clear();
         seen.clear();
         scratch = {};
-        bytes = 0;
+        runs = {};
+        if (ring) VirtualFree(ring, 0, MEM_RELEASE);
+        ring = nullptr;
+        head = 0;
     }
     void drop(std::unordered_map<uint64_t, Stamp>::iterator it) {
-        bytes -= it->second.bytes;
-        ages.erase(it->second.age);
+        byOffset.erase(it->second.offset);
         stamps.erase(it);
+    }
+    // Room for `words` at the head, overwriting the results in the way; false without a ring.
+    bool makeRoom(uint32_t words) {
+        if (!ring) ring = static_cast<uint32_t*>(VirtualAlloc(nullptr, size_t(kRingWords) * 4, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (!ring || words > kRingWords) return false;
+        if (head + words > kRingWords) head = 0;
+        for (auto at = byOffset.lower_bound(head); at != byOffset.end() && at->first < head + words;) {
+            const uint64_t id = at->second;
+            ++at;
+            drop(stamps.find(id));
+        }
+        return true;
+    }
+    // A result used now that is about to be overwritten moves to the head.
+    void keepAlive(std::unordered_map<uint64_t, Stamp>::iterator it) {
+        const uint32_t ahead = (it->second.offset + kRingWords - head) % kRingWords;
+        if (ahead >= kRingWords / 4) return;
+        Stamp s = std::move(it->second);
+        const uint64_t id = it->first;
+        runs.assign(ring + s.offset, ring + s.offset + s.words);
+        drop(it);
+        store(id, std::move(s), runs);
+    }
+    void store(uint64_t id, Stamp s, const std::vector<uint32_t>& words) {
+        if (!makeRoom(uint32_t(words.size()))) return;
+        std::memcpy(ring + head, words.data(), words.size() * sizeof(uint32_t));
+        s.offset = head;
+        s.words = uint32_t(words.size());
+        head += s.words;
+        byOffset[s.offset] = id;
+        stamps.insert_or_assign(id, std::move(s));
     }
 };
 
@@ -76,8 +116,8 @@ uint64_t hashPixels(const uint32_t* bits, int stride, const Rect& r) {
 }
 
 // Only the pixels a drawing changed are kept: text covers a small part of its box.
-std::vector<uint32_t> changedRuns(const uint32_t* before, const uint32_t* after, int stride, int w, int h) {
-    std::vector<uint32_t> out;
+void changedRuns(const uint32_t* before, const uint32_t* after, int stride, int w, int h, std::vector<uint32_t>& out) {
+    out.clear();
     for (int y = 0; y < h; ++y) {
         const uint32_t* b = before + size_t(y) * size_t(w);
         const uint32_t* a = after + size_t(y) * size_t(stride);
@@ -95,17 +135,16 @@ std::vector<uint32_t> changedRuns(const uint32_t* before, const uint32_t* after,
             ++out[countAt];
         }
     }
-    return out;
 }
 
-void applyRuns(const std::vector<uint32_t>& runs, uint32_t* to, int stride, int h) {
+void applyRuns(const uint32_t* runs, size_t count, uint32_t* to, int stride, int h) {
     size_t i = 0;
-    for (int y = 0; y < h && i < runs.size(); ++y) {
+    for (int y = 0; y < h && i < count; ++y) {
         uint32_t* row = to + size_t(y) * size_t(stride);
-        for (uint32_t n = runs[i++]; n > 0 && i + 2 <= runs.size(); --n) {
+        for (uint32_t n = runs[i++]; n > 0 && i + 2 <= count; --n) {
             const uint32_t from = runs[i], length = runs[i + 1];
             i += 2;
-            std::memcpy(row + from, runs.data() + i, size_t(length) * sizeof(uint32_t));
+            std::memcpy(row + from, runs + i, size_t(length) * sizeof(uint32_t));
             i += length;
         }
     }
@@ -137,8 +176,9 @@ void drawStamped(std::string_view key, const Rect& r, const std::function<void()
     auto it = c.stamps.find(id);
     if (it != c.stamps.end() && it->second.key == key && it->second.background == background &&
         it->second.w == r.width() && it->second.h == r.height()) {
-        applyRuns(it->second.runs, t.bits + size_t(r.top) * size_t(t.width) + r.left, t.width, it->second.h);
-        c.ages.splice(c.ages.begin(), c.ages, it->second.age);
+        applyRuns(c.ring + it->second.offset, it->second.words, t.bits + size_t(r.top) * size_t(t.width) + r.left,
+                  t.width, it->second.h);
+        c.keepAlive(it);
         return;
     }
     // Kept at once when asked, else on its second sighting: a drawing whose text or colour
@@ -158,21 +198,16 @@ void drawStamped(std::string_view key, const Rect& r, const std::function<void()
     render();
     t.g->Flush(Gdiplus::FlushIntentionSync);
     GdiFlush();
-    Stamp s;
-    s.runs = changedRuns(before.data(), t.bits + size_t(r.top) * size_t(t.width) + r.left, t.width, r.width(), r.height());
-    const int64_t bytes = int64_t(s.runs.size() * sizeof(uint32_t)) + int64_t(key.size()) + 64;
-    if (bytes > kMaxBytes / 4) return;
+    changedRuns(before.data(), t.bits + size_t(r.top) * size_t(t.width) + r.left, t.width, r.width(), r.height(), c.runs);
+    if (int64_t(c.runs.size() * sizeof(uint32_t)) > kMaxBytes / 4) return;
+    it = c.stamps.find(id);  // `render` may have kept results of its own
     if (it != c.stamps.end()) c.drop(it);
-    while (!c.ages.empty() && c.bytes + bytes > kMaxBytes) c.drop(c.stamps.find(c.ages.back()));
+    Stamp s;
     s.key = std::string(key);
     s.background = background;
     s.w = r.width();
     s.h = r.height();
-    s.bytes = bytes;
-    c.ages.push_front(id);
-    s.age = c.ages.begin();
-    c.bytes += bytes;
-    c.stamps.emplace(id, std::move(s));
+    c.store(id, std::move(s), c.runs);
 }
 
 void clearStamps() { cache().clear(); }

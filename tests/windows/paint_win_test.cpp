@@ -234,6 +234,34 @@ TEST_F(Offscreen, StampsLeaveExactlyWhatDrawingLeaves) {
     clearStamps();
 }
 
+// Results live in a fixed ring: when wide shapes in many colours fill it several times over,
+// the labels used on every frame still come back exact, and the overwritten results are redrawn.
+TEST_F(Offscreen, StampsStayExactWhenTheirStoreWrapsAround) {
+    static int shade;
+    const auto scene = [](const Rect& client) {
+        stampScene(client);
+        fillRoundRect({8, 90, 508, 148}, 9, rgb(shade, 120, 255 - shade));  // about 110 KB kept each
+    };
+    clearStamps();
+    for (shade = 0; shade < 250; shade += 3)
+        for (int i = 0; i < 2; ++i) frame(scene, 520, 150);  // each colour seen, then kept
+    std::vector<COLORREF> stamped, direct;
+    for (const bool on : {true, false}) {
+        setStampsEnabled(on);
+        shade = 0;  // long overwritten: drawn again
+        frame(scene, 520, 150);
+        std::vector<COLORREF>& out = on ? stamped : direct;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 520; ++x) out.push_back(pixel(buffer, x, y));
+    }
+    setStampsEnabled(true);
+    int differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i) differing += stamped[i] != direct[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(stampsCached(), 4u);
+    clearStamps();
+}
+
 TEST_F(Offscreen, RegionsOfAFrameRouteTheNextClicks) {
     static int clicks;
     clicks = 0;
