@@ -38,6 +38,7 @@
 #include "ui/pointer.h"
 #include "ui/scroll.h"
 #include "ui/theme.h"
+#include "ui/timers.h"
 #include "ui/units.h"
 
 namespace {
@@ -166,6 +167,18 @@ void signedInLayers(const Rect& client) {
     chatTimes.values.push_back(msSince(t));
 }
 
+UiContext gUi;
+BackBuffer gBuffer;
+
+LRESULT CALLBACK benchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        paintWindow(hwnd, gUi, gBuffer, signedInLayers);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -187,7 +200,7 @@ int wmain(int argc, wchar_t** argv) {
     reduceMotion = true;
 
     WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = benchWindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"PzChatFrameBench";
     RegisterClassW(&wc);
@@ -204,9 +217,9 @@ int wmain(int argc, wchar_t** argv) {
     const double withChannel = workingSetMb();
     const std::string withChannelHeap = heapLine();
     authStep = AuthStep::SignedIn;
-    UiContext ui;
+    UiContext& ui = gUi;
     mainSurface = &ui;
-    BackBuffer buffer;
+    BackBuffer& buffer = gBuffer;
     const auto warmStart = std::chrono::steady_clock::now();
     renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);  // lays every message out once
     const double warm = msSince(warmStart);
@@ -284,6 +297,17 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double opened = workingSetMb();
     const std::string openedHeap = heapLine();
+    // Then a frame as the window paints it, and two seconds of stillness: the client lets the
+    // back buffer of a still window go.
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    for (const ULONGLONG end = GetTickCount64() + kBufferIdleMs + 300; GetTickCount64() < end;) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    const double still = workingSetMb();
+    const std::string stillHeap = heapLine();
     std::printf("working set by stage (no decoded pictures; the heaps keep what they once held):\n");
     const struct {
         const char* stage;
@@ -297,6 +321,7 @@ int wmain(int argc, wchar_t** argv) {
         {"after the scrolling frames (caches filled)", before, beforeHeap},
         {"10 more servers, 200 channels, 10,000 messages", loaded, loadedHeap},
         {"every channel opened and drawn once", opened, openedHeap},
+        {"then still for two seconds", still, stillHeap},
     };
     for (const auto& s : stages) std::printf("  %-48s %5.1f MB  (%s)\n", s.stage, s.mb, s.heap.c_str());
     // PZ_BENCH_HOLD=N: waits N seconds first, so the process's memory map can be read.

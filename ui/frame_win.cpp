@@ -1,5 +1,7 @@
 #include "ui/paint_win.h"
 
+#include <vector>
+
 #include "ui/animation.h"
 #include "ui/scroll.h"
 #include "ui/sprite_cache_win.h"
@@ -88,6 +90,52 @@ void renderFrame(UiContext& ui, BackBuffer& b, int width, int height, LayerPaint
     currentTarget->g->Flush(Gdiplus::FlushIntentionSync);
 }
 
+namespace {
+
+// Windows whose back buffer is released once they stay still: a still window needs no pixels
+// of its own (the next frame paints everything again), and an idle program keeps 4 MB less.
+struct StillBuffer {
+    HWND hwnd;
+    BackBuffer* buffer;
+    ULONGLONG lastFrame;
+    bool armed;
+};
+std::vector<StillBuffer> gStill;
+
+StillBuffer* stillEntry(HWND hwnd) {
+    for (StillBuffer& s : gStill)
+        if (s.hwnd == hwnd) return &s;
+    return nullptr;
+}
+
+void CALLBACK bufferTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    StillBuffer* s = stillEntry(hwnd);
+    if (!s) return;
+    s->armed = false;
+    const ULONGLONG since = GetTickCount64() - s->lastFrame;
+    if (since >= kBufferIdleMs) {
+        freeBackBuffer(*s->buffer);
+        return;
+    }
+    s->armed = SetTimer(hwnd, TIMER_BUFFER, UINT(kBufferIdleMs - since), &bufferTimer) != 0;
+}
+
+// After each frame; one timer per still period, not one per frame.
+void noteFrame(HWND hwnd, BackBuffer& b) {
+    StillBuffer* s = stillEntry(hwnd);
+    if (!s) {
+        std::erase_if(gStill, [](const StillBuffer& e) { return !IsWindow(e.hwnd); });
+        gStill.push_back({hwnd, &b, 0, false});
+        s = &gStill.back();
+    }
+    s->buffer = &b;
+    s->lastFrame = GetTickCount64();
+    if (!s->armed) s->armed = SetTimer(hwnd, TIMER_BUFFER, kBufferIdleMs, &bufferTimer) != 0;
+}
+
+}  // namespace
+
 void paintWindow(HWND hwnd, UiContext& ui, BackBuffer& b, LayerPainter layers) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -99,6 +147,7 @@ void paintWindow(HWND hwnd, UiContext& ui, BackBuffer& b, LayerPainter layers) {
     // The timer ticks only while something moves, so a still window costs nothing.
     if (animating) SetTimer(hwnd, TIMER_FRAME, kFrameMs, nullptr);
     else KillTimer(hwnd, TIMER_FRAME);
+    noteFrame(hwnd, b);
     updateHover(ui);
 }
 

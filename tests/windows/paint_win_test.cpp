@@ -353,6 +353,24 @@ TEST(FrameTimer, RunsWhileSomethingAnimatesAndStopsWhenIdle) {
     EXPECT_FALSE(KillTimer(w.hwnd, TIMER_FRAME));
 }
 
+// Frames keep the back buffer; two seconds after the last one it goes, and the next frame
+// makes a new one and paints it whole.
+TEST(FrameTimer, AStillWindowLetsItsBackBufferGo) {
+    AnimatedWindow w;
+    ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(w.hwnd);
+    w.pump(1000);  // the animation ends after 200 ms
+    EXPECT_NE(AnimatedWindow::buffer.dc, nullptr) << "kept within two seconds of a frame";
+    w.pump(1600);
+    EXPECT_EQ(AnimatedWindow::buffer.dc, nullptr) << "released once the window stayed still";
+    InvalidateRect(w.hwnd, nullptr, FALSE);
+    UpdateWindow(w.hwnd);
+    ASSERT_NE(AnimatedWindow::buffer.dc, nullptr);
+    EXPECT_EQ(AnimatedWindow::buffer.width, 160);
+    for (const POINT p : {POINT{2, 2}, POINT{80, 50}, POINT{157, 97}})
+        EXPECT_FLOAT_EQ(inkAt(AnimatedWindow::buffer, int(p.x), int(p.y)), 1.0f) << p.x << "," << p.y;
+}
+
 TEST(Fonts, ShippedFacesAreChosenAndEachWeightGetsItsFamily) {
     ASSERT_GE(loadFontFolder(PZ_FONTS_DIR), 8) << PZ_FONTS_DIR;
     chooseFaces();
