@@ -297,7 +297,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double opened = workingSetMb();
     const std::string openedHeap = heapLine();
-    // Then a frame as the window paints it, and two seconds of stillness: the client lets the
+    // Then a frame as the window paints it, and a moment of stillness: the client lets the
     // back buffer of a still window go.
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
@@ -321,7 +321,7 @@ int wmain(int argc, wchar_t** argv) {
         {"after the scrolling frames (caches filled)", before, beforeHeap},
         {"10 more servers, 200 channels, 10,000 messages", loaded, loadedHeap},
         {"every channel opened and drawn once", opened, openedHeap},
-        {"then still for two seconds", still, stillHeap},
+        {"then still for a moment", still, stillHeap},
     };
     for (const auto& s : stages) std::printf("  %-48s %5.1f MB  (%s)\n", s.stage, s.mb, s.heap.c_str());
     // PZ_BENCH_HOLD=N: waits N seconds first, so the process's memory map can be read.

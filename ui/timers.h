@@ -12,10 +12,10 @@ enum : unsigned {
     TIMER_USERNAME = 8,   // 450 ms one shot username check
     TIMER_DESKTOAST = 9,  // 16 ms desktop toasts
     TIMER_GIFSEARCH = 10, // 450 ms one shot GIF search
-    TIMER_BUFFER = 11,    // 2 s one shot: a still window's back buffer goes
+    TIMER_BUFFER = 11,    // 1 s one shot: a still window's back buffer goes
 };
 
 constexpr unsigned kFrameMs = 16;
 constexpr unsigned kIdleCheckMs = 30000;
 constexpr unsigned kUsernameCheckMs = 450;
-constexpr unsigned kBufferIdleMs = 2000;
+constexpr unsigned kBufferIdleMs = 1000;

@@ -353,15 +353,15 @@ TEST(FrameTimer, RunsWhileSomethingAnimatesAndStopsWhenIdle) {
     EXPECT_FALSE(KillTimer(w.hwnd, TIMER_FRAME));
 }
 
-// Frames keep the back buffer; two seconds after the last one it goes, and the next frame
+// Frames keep the back buffer; a second after the last one it goes, and the next frame
 // makes a new one and paints it whole.
 TEST(FrameTimer, AStillWindowLetsItsBackBufferGo) {
     AnimatedWindow w;
     ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(w.hwnd);
-    w.pump(1000);  // the animation ends after 200 ms
-    EXPECT_NE(AnimatedWindow::buffer.dc, nullptr) << "kept within two seconds of a frame";
-    w.pump(1600);
+    w.pump(600);  // the animation ends after 200 ms
+    EXPECT_NE(AnimatedWindow::buffer.dc, nullptr) << "kept within a second of a frame";
+    w.pump(900);
     EXPECT_EQ(AnimatedWindow::buffer.dc, nullptr) << "released once the window stayed still";
     InvalidateRect(w.hwnd, nullptr, FALSE);
     UpdateWindow(w.hwnd);
