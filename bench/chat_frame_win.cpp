@@ -37,6 +37,8 @@
 #include "ui/paint_win.h"
 #include "ui/pointer.h"
 #include "ui/scroll.h"
+#include "ui/sprite_cache_win.h"
+#include "ui/stamp_cache_win.h"
 #include "ui/theme.h"
 #include "ui/timers.h"
 #include "ui/units.h"
@@ -78,6 +80,8 @@ void buildChannel() {
     store.loaded = true;
     store.more = false;
     int64_t ts = 1700000000000;
+    std::vector<Msg> pages;  // the pages the client would have merged
+    pages.reserve(kMessages);
     for (int i = 0; i < kMessages; ++i) {
         Msg m;
         m.id = 1000 + i;
@@ -95,8 +99,9 @@ void buildChannel() {
         }
         if (i % 31 == 7) m.mentionsMe = true;
         if (i % 53 == 9) m.edited = true;
-        store.messages.push_back(std::move(m));
+        pages.push_back(std::move(m));
     }
+    mergeHistory(store, std::move(pages));
 }
 
 // 10 more servers of 20 text channels, each with a full history page of 50 messages.
@@ -124,14 +129,17 @@ void loadLargeState() {
             MsgStore& store = msgStore(cid);
             store.loaded = true;
             store.more = true;
+            std::vector<Msg> page;  // arrives as a history page, sized as the client sizes it
+            page.reserve(kPerChannel);
             for (int i = 0; i < kPerChannel; ++i) {
                 Msg m;
                 m.id = ++id;
                 m.author = 2 + (i / 3) % 12;
                 m.ts = (ts += 45000);
                 m.content = texts.next();
-                store.messages.push_back(std::move(m));
+                page.push_back(std::move(m));
             }
+            mergeHistory(store, std::move(page));
         }
     }
 }

@@ -62,6 +62,11 @@ void mergeHistory(MsgStore& store, std::vector<Msg> page) {
     page.erase(std::unique(page.begin(), page.end(), [](const Msg& a, const Msg& b) { return a.id == b.id; }),
                page.end());
     const int64_t last = page.empty() ? INT64_MIN : page.back().id;
+    // Sized once: the store keeps what it holds, and a channel's messages are most of the
+    // client's memory.
+    const auto newer = std::upper_bound(store.messages.begin(), store.messages.end(), last,
+                                        [](int64_t id, const Msg& m) { return id < m.id; });
+    page.reserve(page.size() + size_t(store.messages.end() - newer));
     for (Msg& m : store.messages)
         if (m.id > last) page.push_back(std::move(m));
     store.messages = std::move(page);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t kMaxBytes = 3 << 20;  // all kept results together
+constexpr int64_t kMaxBytes = 2 << 20;  // all kept results together (a few screens)
 constexpr uint32_t kRingWords = uint32_t(kMaxBytes / 4);
 constexpr int64_t kMaxArea = 96 * 1024;  // pixels of one result
 constexpr size_t kMaxSeen = 8192;
