@@ -1,6 +1,6 @@
 #include "app/startup_win.h"
 
-#include <shellapi.h>
+#include <stdlib.h>
 
 #include "base/settings.h"
 
@@ -53,8 +53,10 @@ bool computeReduceMotion() {
 
 std::vector<std::string> commandLineArgs() {
     std::vector<std::string> out;
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    // The C runtime's split of the command line (the same quoting rules), so start-up needs
+    // no shell library.
+    const int argc = __argc;
+    wchar_t** argv = __wargv;
     if (!argv) return out;
     for (int i = 0; i < argc; ++i) {
         const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
@@ -62,6 +64,5 @@ std::vector<std::string> commandLineArgs() {
         if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), n, nullptr, nullptr);
         out.push_back(std::move(arg));
     }
-    LocalFree(argv);
     return out;
 }

@@ -176,7 +176,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         fieldShortcut = shortcutKey;
         traceStep("text fields");
         // The terms document fills its field when its dialog first opens (dialogs/).
-        DragAcceptFiles(hwnd, TRUE);
+        // Files may be dropped on the window (set as the shell would, without loading it).
+        SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
         SetTimer(hwnd, TIMER_IDLE, kIdleCheckMs, nullptr);
         return 0;
     case WM_DESTROY:
