@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "base/image_header.h"
+#include "ui/png_decode.h"
 
 namespace {
 
@@ -119,3 +122,52 @@ TEST_F(ImageGate, RefusesOtherFormatsCutHeadersAndGiantSizes) {
 }
 
 }  // namespace
+
+// PNG decoding gives the pixels ImageMagick reads, for every colour type and layout, and
+// refuses what the gate refuses or what does not decode.
+TEST_F(ImageGate, PngDecodesToThePixelsImageMagickReads) {
+    const struct {
+        const char* name;
+        const char* options;
+        int tolerance;  // 16-bit channels round to 8 bits one way or the other
+    } made[] = {
+        {"rgba.png", "-alpha set -channel A -fx 'i/w' +channel png32:", 0},
+        {"rgb.png", "png24:", 0},
+        {"palette.png", "-colors 16 png8:", 0},
+        {"grey.png", "-colorspace Gray -depth 8 png:", 0},
+        {"grey-alpha.png", "-colorspace Gray -alpha set -channel A -fx 'j/h' +channel -depth 8 png:", 0},
+        {"interlaced.png", "-interlace PNG png32:", 0},
+        {"deep.png", "-depth 16 png64:", 1},
+    };
+    for (const auto& m : made) {
+        const fs::path p = dir / m.name;
+        const std::string format = m.options;
+        const std::string prefix = format.substr(format.rfind(' ') == std::string::npos ? 0 : format.rfind(' ') + 1);
+        const std::string options = format.substr(0, format.size() - prefix.size());
+        EXPECT_EQ(run("convert -size 19x7 gradient:orange-navy " + options + " '" + prefix + p.string() + "' 2>&1"), "")
+            << m.name;
+        const std::string bytes = readFile(p);
+        const fs::path raw = dir / (std::string(m.name) + ".rgba");
+        EXPECT_EQ(run("convert '" + p.string() + "' -depth 8 'rgba:" + raw.string() + "' 2>&1"), "") << m.name;
+        const std::string expected = readFile(raw);
+        DecodedPixels d;
+        ASSERT_TRUE(decodePng(bytes, d)) << m.name;
+        ASSERT_EQ(d.width, 19);
+        ASSERT_EQ(d.height, 7);
+        ASSERT_EQ(expected.size(), d.bgra.size() * 4) << m.name;
+        int worst = 0;
+        for (size_t i = 0; i < d.bgra.size(); ++i) {
+            const uint32_t px = d.bgra[i];
+            const int got[4] = {int(px >> 16 & 0xFF), int(px >> 8 & 0xFF), int(px & 0xFF), int(px >> 24)};
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(got[c] - int(uint8_t(expected[i * 4 + c]))));
+        }
+        EXPECT_LE(worst, m.tolerance) << m.name;
+    }
+    const std::string png = readFile(dir / "rgba.png");
+    DecodedPixels d;
+    EXPECT_FALSE(decodePng(png.substr(0, png.size() / 2), d)) << "cut";
+    std::string broken = png;
+    for (size_t i = 60; i < broken.size() - 20; ++i) broken[i] = char(broken[i] ^ 0x5A);  // the compressed data
+    EXPECT_FALSE(decodePng(broken, d)) << "corrupt";
+    EXPECT_FALSE(decodePng(make("not.jpg", "", "-size 8x8 xc:red"), d)) << "another format";
+}
