@@ -32,6 +32,7 @@
 #include "ui/images.h"
 #include "ui/paint_win.h"
 #include "ui/picture.h"
+#include "ui/picture_win.h"
 #include "ui/theme.h"
 #include "ui/units.h"
 
@@ -168,6 +169,31 @@ TEST(Gate, DecodersRefuseWhatTheGateRefuses) {
         EXPECT_FALSE(decodeImage(bytes)) << bytes.size();
         EXPECT_FALSE(decodePicture(bytes)) << bytes.size();
     }
+}
+
+// A PNG decoded without the system's codecs (the robot check) holds the pixels the system's
+// decoder gives, alpha included, so the sign-in screen looks as before.
+TEST(Gate, PngPicturesMatchTheSystemDecoder) {
+    Gdiplus::Bitmap source(23, 9, PixelFormat32bppARGB);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 23; ++x)
+            source.SetPixel(x, y, Gdiplus::Color(BYTE(255 - y * 28), BYTE(x * 11), BYTE(200 - x * 7), BYTE(y * 30)));
+    const std::string png = encodeImage(&source, L"image/png", 0);
+    const auto picture = decodePicture(png);
+    const auto system = decodeImage(png);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(system);
+    ASSERT_EQ(pictureWidth(*picture), 23);
+    ASSERT_EQ(pictureHeight(*picture), 9);
+    int differing = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 23; ++x) {
+            Gdiplus::Color a, b;
+            pictureBitmap(*picture)->GetPixel(x, y, &a);
+            system->GetPixel(x, y, &b);
+            differing += a.GetValue() != b.GetValue();
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 struct Gifs : ::testing::Test {
