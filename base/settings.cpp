@@ -1,9 +1,10 @@
 #include "base/settings.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/data_dir.h"
 #include "base/files.h"
@@ -13,13 +14,40 @@ Settings settings;
 
 namespace {
 
-// The leading decimal number of the value; nothing when there is none or it is not finite.
+// The leading decimal number of the value ([-]digits[.digits][e[+-]digits], an optional
+// leading +); nothing when it is not finite or out of range ("inf", "nan", "1e999"). No number
+// at all reads as 0. Read by the C library on the number alone (the program keeps the "C"
+// locale), which keeps the executable free of the C++ library's floating-point parser.
 bool readFloat(std::string_view v, double& out) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    double d = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
-    if (ec == std::errc::invalid_argument) d = 0;  // no number at all reads as 0
-    else if (ec != std::errc() || !std::isfinite(d)) return false;
+    size_t n = 0;
+    const auto digits = [&] {
+        const size_t from = n;
+        while (n < v.size() && v[n] >= '0' && v[n] <= '9') ++n;
+        return n > from;
+    };
+    if (n < v.size() && v[n] == '-') ++n;
+    bool any = digits();
+    if (n < v.size() && v[n] == '.') {
+        ++n;
+        any = digits() || any;
+    }
+    if (!any) {
+        std::string word(v.substr(v.empty() || v.front() != '-' ? 0 : 1, 3));
+        for (char& c : word) c = char(c | 0x20);
+        if (word == "inf" || word == "nan") return false;
+        out = 0;
+        return true;
+    }
+    if (n < v.size() && (v[n] == 'e' || v[n] == 'E')) {
+        const size_t mark = n++;
+        if (n < v.size() && (v[n] == '+' || v[n] == '-')) ++n;
+        if (!digits()) n = mark;  // "2e" is the number 2
+    }
+    const std::string text(v.substr(0, n));
+    errno = 0;
+    const double d = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE || !std::isfinite(d)) return false;
     out = d;
     return true;
 }
@@ -85,9 +113,9 @@ void applyLine(Settings& s, std::string_view key, std::string_view value) {
 }
 
 std::string fixed(double v, int digits) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-    return ec == std::errc() ? std::string(buf, p) : "0";
+    char buf[400];  // the largest double in fixed notation with a few decimals fits
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return n > 0 && size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : "0";
 }
 
 std::string idList(const std::set<int64_t>& ids) {

@@ -19,6 +19,20 @@ TEST(Settings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.caccent, -1);
 }
 
+// Numbers with decimals read their leading decimal number only; what is not a finite number in
+// range leaves the value as it was, and no number at all reads as 0.
+TEST(Settings, DecimalNumbers) {
+    const struct {
+        const char* text;
+        double invol;  // default 1
+    } cases[] = {
+        {".5", 0.5},  {"1.", 1.0},   {"0.75e0", 0.75}, {"+0.5", 0.5}, {"1.5e-1x", 0.15}, {"2e", 2.0},
+        {"0x1p-1", 0.0}, {"abc", 0.0}, {"-", 0.0},    {"-0.25", 0.0}, {"1e-999", 1.0}, {"-inf", 1.0},
+        {"NaN", 1.0},  {" 0.5", 0.5},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(parseSettings(std::string("invol=") + c.text).invol, c.invol) << c.text;
+}
+
 TEST(Settings, ReadingRules) {
     const Settings s = parseSettings(
         "theme = 1\n"            // the key includes the space: ignored
