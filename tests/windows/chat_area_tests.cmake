@@ -11,5 +11,6 @@ if(TARGET Parlenza)
     add_dependencies(win_chat_area_tests parlenza_fonts)
   endif()
   add_test(NAME win_chat_area_tests COMMAND win_chat_area_tests)
-  set_tests_properties(win_chat_area_tests PROPERTIES TIMEOUT 180)
+  # Shares the display with the end-to-end tests' screenshots: run apart from them.
+  set_tests_properties(win_chat_area_tests PROPERTIES TIMEOUT 180 RESOURCE_LOCK test_display)
 endif()

@@ -10,4 +10,6 @@ if(TARGET Parlenza)
                                                      PZ_ARTIFACTS_DIR=L"Z:${CMAKE_BINARY_DIR}/artifacts")
   add_dependencies(win_emoji_tests Parlenza)
   add_test(NAME win_emoji_tests COMMAND win_emoji_tests)
+  # Shares the display with the end-to-end tests' screenshots: run apart from them.
+  set_tests_properties(win_emoji_tests PROPERTIES RESOURCE_LOCK test_display)
 endif()

@@ -12,5 +12,6 @@ if(TARGET Parlenza)
     endif()
   endforeach()
   add_test(NAME win_rich_text_tests COMMAND win_rich_text_tests)
-  set_tests_properties(win_rich_text_tests PROPERTIES TIMEOUT 180)
+  # Shares the display with the end-to-end tests' screenshots: run apart from them.
+  set_tests_properties(win_rich_text_tests PROPERTIES TIMEOUT 180 RESOURCE_LOCK test_display)
 endif()
