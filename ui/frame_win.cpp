@@ -93,7 +93,8 @@ void renderFrame(UiContext& ui, BackBuffer& b, int width, int height, LayerPaint
 namespace {
 
 // Windows whose back buffer is released once they stay still: a still window needs no pixels
-// of its own (the next frame paints everything again), and an idle program keeps 4 MB less (a new one costs a millisecond or two).
+// of its own (the next frame paints everything again), and an idle program keeps 4 MB less
+// (a new one costs a millisecond or two).
 struct StillBuffer {
     HWND hwnd;
     BackBuffer* buffer;
