@@ -43,6 +43,8 @@ void createEditSlots(HWND parent);
 // and the store's text when it has none yet; null for a slot out of range or before
 // createEditSlots.
 HWND ensureField(int slot);
+// The grey hint an empty field shows ("" for none).
+const wchar_t* fieldCue(int slot);
 // Called with each field's window as it is made (the shell themes the multi-line ones).
 extern std::function<void(int slot, HWND hwnd)> fieldCreated;
 // After a DPI change: the fields made so far get their fonts again.

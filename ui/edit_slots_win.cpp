@@ -1,7 +1,5 @@
 #include "ui/edit_slots.h"
 
-#include <commctrl.h>
-
 #include <map>
 
 #include "ui/animation.h"
@@ -106,6 +104,25 @@ void moveFocus(int slot, bool back) {
     SendMessageW(h, EM_SETSEL, 0, -1);
 }
 
+// An empty field shows its hint in grey where its text would start, focused or not. Drawn here
+// rather than by the common controls' edit class, which would load that whole library (its
+// classes and their pictures, 2 MB under Wine) for the hint alone.
+void paintFieldCue(HWND hwnd, const wchar_t* cue, const EditSlot& e) {
+    if (!cue || !*cue || GetWindowTextLengthW(hwnd) != 0) return;
+    RECT format{};
+    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    HideCaret(hwnd);
+    HDC dc = GetDC(hwnd);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, fontHandle(e.font)));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkColor(dc, e.background ? e.background : bgSidebar);
+    IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
+    TextOutW(dc, format.left, format.top, cue, int(wcslen(cue)));
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    ShowCaret(hwnd);
+}
+
 // After the system has drawn a field, its emoji sequences are painted over as colour images,
 // so fields show the same emoji as the rest of the interface.
 void paintFieldEmoji(HWND hwnd, const EditSlot& e) {
@@ -200,6 +217,7 @@ LRESULT CALLBACK fieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_PAINT: {
         const LRESULT r = CallWindowProcW(gOriginal[slot], hwnd, msg, wp, lp);
+        paintFieldCue(hwnd, kSlots[slot].cue, e);
         paintFieldEmoji(hwnd, e);
         return r;
     }
@@ -222,6 +240,10 @@ bool insideClip(const Rect& r) {
 constexpr uint64_t kFieldFamily = 0x6669656C64000000ULL;
 
 }  // namespace
+
+const wchar_t* fieldCue(int slot) {
+    return slot >= 0 && slot < kEditSlotCount && kSlots[slot].cue ? kSlots[slot].cue : L"";
+}
 
 LRESULT callFieldDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const int slot = GetDlgCtrlID(hwnd) - kEditIdBase;
@@ -265,7 +287,6 @@ HWND ensureField(int slot) {
         SetWindowLongPtrW(e.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fieldProc)));
     SendMessageW(e.hwnd, EM_LIMITTEXT, WPARAM(def.limit), 0);
     if (e.password) SendMessageW(e.hwnd, EM_SETPASSWORDCHAR, e.revealed ? 0 : maskChar(e.font), 0);
-    if (def.cue) SendMessageW(e.hwnd, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(def.cue));
     SendMessageW(e.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle(def.font)), FALSE);
     gMirror[slot].clear();
     if (!slotText(slot).empty()) loadWindow(slot, slotText(slot));

@@ -21,6 +21,35 @@ FileDialog fileDialog(const char* name) {
     return module ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
+// The dialogs are shown with version 6 of the common controls, as the executable's second
+// manifest (resource 100) asks; the program itself runs without it. Without that resource
+// (tests) they are shown as the process is.
+struct CommonControlsScope {
+    ULONG_PTR cookie = 0;
+    bool active = false;
+    CommonControlsScope() {
+        static const HANDLE context = [] {
+            wchar_t exe[MAX_PATH];
+            const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+            if (n == 0 || n >= MAX_PATH || !FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_MANIFEST))
+                return INVALID_HANDLE_VALUE;
+            ACTCTXW a{};
+            a.cbSize = sizeof a;
+            a.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+            a.lpSource = exe;
+            a.hModule = GetModuleHandleW(nullptr);
+            a.lpResourceName = MAKEINTRESOURCEW(100);
+            return CreateActCtxW(&a);
+        }();
+        active = context != INVALID_HANDLE_VALUE && ActivateActCtx(context, &cookie);
+    }
+    ~CommonControlsScope() {
+        if (active) DeactivateActCtx(0, cookie);
+    }
+    CommonControlsScope(const CommonControlsScope&) = delete;
+    CommonControlsScope& operator=(const CommonControlsScope&) = delete;
+};
+
 }  // namespace
 
 std::wstring chooseImageFile() {
@@ -33,6 +62,7 @@ std::wstring chooseImageFile() {
     ofn.nMaxFile = 260;
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
     const FileDialog open = fileDialog("GetOpenFileNameW");
+    CommonControlsScope themed;
     if (!open || !open(&ofn)) return {};
     return path;
 }
@@ -59,6 +89,7 @@ std::wstring chooseTextFileToSave(std::wstring_view defaultName) {
     ofn.lpstrDefExt = L"txt";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     const FileDialog save = fileDialog("GetSaveFileNameW");
+    CommonControlsScope themed;
     return save && save(&ofn) ? std::wstring(path) : std::wstring();
 }
 

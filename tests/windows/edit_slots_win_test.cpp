@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -133,11 +132,7 @@ TEST_F(Fields, LimitsStylesAndCueBannersFollowTheTable) {
         const wchar_t* text;
     } cues[] = {{4, L"777 123 456"}, {7, L"123456"}, {28, L"6-digit code"}, {34, L"Characters in the picture"},
                 {38, L"Search settings"}, {0, L""}};
-    for (const Cue& c : cues) {
-        wchar_t cue[128] = {};
-        SendMessageW(ensureField(c.slot), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 128);
-        EXPECT_STREQ(cue, c.text) << c.slot;
-    }
+    for (const Cue& c : cues) EXPECT_STREQ(fieldCue(c.slot), c.text) << c.slot;
     EXPECT_NE(GetWindowLongW(editSlots[27].hwnd, GWL_STYLE) & ES_READONLY, 0);
 }
 
@@ -276,8 +271,9 @@ TEST_F(Fields, BeneathADialogTheFieldIsDrawnNotShown) {
     EXPECT_GT(inked, 10);
 }
 
-// Pixels of the field's window as drawn on screen, strongly coloured ones counted.
-int colouredPixels(HWND h) {
+// Pixels of the field's window as drawn on screen that pass the test.
+template <typename Test>
+int countPixels(HWND h, Test test) {
     RECT r;
     GetClientRect(h, &r);
     HDC src = GetDC(h);
@@ -287,17 +283,43 @@ int colouredPixels(HWND h) {
     BitBlt(mem, 0, 0, r.right, r.bottom, src, 0, 0, SRCCOPY);
     int n = 0;
     for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x) {
-            const COLORREF c = GetPixel(mem, x, y);
-            const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
-            const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
-            if (hi - lo > 120) ++n;
-        }
+        for (int x = 0; x < r.right; ++x) n += test(GetPixel(mem, x, y)) ? 1 : 0;
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
     ReleaseDC(h, src);
     return n;
+}
+
+int colouredPixels(HWND h) {
+    return countPixels(h, [](COLORREF c) {
+        const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+        const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        return hi - lo > 120;
+    });
+}
+
+void redraw(HWND h) { RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
+TEST_F(Fields, AnEmptyFieldShowsItsHintInGreyFocusedOrNotAndNotOnceItHasText) {
+    constexpr int kCode = SlotCaptcha;  // "Characters in the picture"
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    const auto hintPixels = [&] { return countPixels(editSlots[kCode].hwnd, [&](COLORREF c) { return c == grey; }); };
+    frame([] { field(kCode, kFirst, {}); });
+    redraw(editSlots[kCode].hwnd);
+    const int unfocused = hintPixels();
+    EXPECT_GT(unfocused, 20);
+    SetFocus(editSlots[kCode].hwnd);
+    redraw(editSlots[kCode].hwnd);
+    EXPECT_EQ(hintPixels(), unfocused);  // the caret sits beside the hint, not over it
+
+    setSlotText(kCode, "AB12");
+    frame([] { field(kCode, kFirst, {}); });
+    redraw(editSlots[kCode].hwnd);
+    EXPECT_EQ(hintPixels(), 0);
+    const auto light = [](COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) > 180; };
+    EXPECT_GT(countPixels(editSlots[kCode].hwnd, light), 5);  // the text itself
+    SetFocus(parent);
 }
 
 TEST_F(Fields, EmojiInAFieldAreDrawnInColour) {
