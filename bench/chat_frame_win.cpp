@@ -316,6 +316,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double still = workingSetMb();
     const std::string stillHeap = heapLine();
+    // The first frame after that stillness makes its back buffer and kept drawings again.
+    const auto coldStart = std::chrono::steady_clock::now();
+    renderFrame(ui, buffer, kWidth, kHeight, signedInLayers);
+    const double coldMs = msSince(coldStart);
     std::printf("working set by stage (no decoded pictures; the heaps keep what they once held):\n");
     const struct {
         const char* stage;
@@ -332,6 +336,8 @@ int wmain(int argc, wchar_t** argv) {
         {"then still for a moment", still, stillHeap},
     };
     for (const auto& s : stages) std::printf("  %-48s %5.1f MB  (%s)\n", s.stage, s.mb, s.heap.c_str());
+    std::printf("the first frame after the stillness (a new back buffer, the kept drawings made again): %.2f ms\n",
+                coldMs);
     // PZ_BENCH_HOLD=N: waits N seconds first, so the process's memory map can be read.
     if (const char* hold = std::getenv("PZ_BENCH_HOLD")) {
         std::printf("holding\n");

@@ -1,5 +1,6 @@
 #include "ui/paint_win.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/animation.h"
@@ -94,7 +95,9 @@ namespace {
 
 // Windows whose back buffer is released once they stay still: a still window needs no pixels
 // of its own (the next frame paints everything again), and an idle program keeps 4 MB less
-// (a new one costs a millisecond or two).
+// (a new one costs a millisecond or two). Once every window is still, the kept drawings go
+// too (up to 2 MB; the next frame makes them again for a few milliseconds). The sprites stay:
+// making them again would take tens of milliseconds, a visible stall on the next move.
 struct StillBuffer {
     HWND hwnd;
     BackBuffer* buffer;
@@ -117,6 +120,9 @@ void CALLBACK bufferTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     const ULONGLONG since = GetTickCount64() - s->lastFrame;
     if (since >= kBufferIdleMs) {
         freeBackBuffer(*s->buffer);
+        const ULONGLONG now = GetTickCount64();
+        const auto still = [&](const StillBuffer& e) { return now - e.lastFrame >= kBufferIdleMs; };
+        if (std::all_of(gStill.begin(), gStill.end(), still)) clearStamps();
         return;
     }
     s->armed = SetTimer(hwnd, TIMER_BUFFER, UINT(kBufferIdleMs - since), &bufferTimer) != 0;

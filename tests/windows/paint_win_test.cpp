@@ -289,6 +289,8 @@ struct AnimatedWindow {
     static void layers(const Rect& client) {
         const float v = animate(1, 1, 200);
         fillRect(client, blend(kBack, kInk, v));
+        const Rect label{10, 10, 60, 30};  // a kept drawing
+        drawStamped("animated window label", label, [&] { fillRect(label, kBack); }, true);
     }
     static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_PAINT) {
@@ -353,22 +355,26 @@ TEST(FrameTimer, RunsWhileSomethingAnimatesAndStopsWhenIdle) {
     EXPECT_FALSE(KillTimer(w.hwnd, TIMER_FRAME));
 }
 
-// Frames keep the back buffer; a second after the last one it goes, and the next frame
-// makes a new one and paints it whole.
-TEST(FrameTimer, AStillWindowLetsItsBackBufferGo) {
+// Frames keep the back buffer and the kept drawings; a second after the last frame both go,
+// and the next frame makes them again and paints the window whole.
+TEST(FrameTimer, AStillWindowLetsItsBackBufferAndKeptDrawingsGo) {
     AnimatedWindow w;
     ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(w.hwnd);
     w.pump(600);  // the animation ends after 200 ms
     EXPECT_NE(AnimatedWindow::buffer.dc, nullptr) << "kept within a second of a frame";
+    EXPECT_GE(stampsCached(), 1u);
     w.pump(900);
     EXPECT_EQ(AnimatedWindow::buffer.dc, nullptr) << "released once the window stayed still";
+    EXPECT_EQ(stampsCached(), 0u);
     InvalidateRect(w.hwnd, nullptr, FALSE);
     UpdateWindow(w.hwnd);
     ASSERT_NE(AnimatedWindow::buffer.dc, nullptr);
     EXPECT_EQ(AnimatedWindow::buffer.width, 160);
+    EXPECT_GE(stampsCached(), 1u);
     for (const POINT p : {POINT{2, 2}, POINT{80, 50}, POINT{157, 97}})
         EXPECT_FLOAT_EQ(inkAt(AnimatedWindow::buffer, int(p.x), int(p.y)), 1.0f) << p.x << "," << p.y;
+    EXPECT_FLOAT_EQ(inkAt(AnimatedWindow::buffer, 30, 20), 0.0f) << "the kept drawing, drawn again";
 }
 
 TEST(Fonts, ShippedFacesAreChosenAndEachWeightGetsItsFamily) {
