@@ -1,5 +1,5 @@
 # The colour-emoji font for systems without "Segoe UI Emoji": the npm package ships it as
-# .woff2, which DirectWrite loads only unpacked, so the build unpacks it to a .ttf (with
+# .woff2, which GDI loads only unpacked, so the build unpacks it to a .ttf (with
 # woff2_decompress, Debian's woff2) in the "fonts" folder beside the executable, with its
 # licence. Without it emoji are drawn as plain text where that face is missing.
 if(WIN32 AND TARGET Parlenza)

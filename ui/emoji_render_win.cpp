@@ -1,28 +1,31 @@
-// Colour emoji drawn by Direct2D and DirectWrite into a WIC bitmap, then copied into a GDI+
-// bitmap that the painters draw. Where "Segoe UI Emoji" is missing (as under Wine) the COLR
-// font shipped in the fonts folder is loaded into a custom font collection instead.
+// Colour emoji drawn with GDI and GDI+ alone, so that Direct2D, DirectWrite, WIC and the 3D
+// stack under them stay unloaded (about 3.5 MB under Wine). The font's tables come from GDI
+// (GetFontData), each COLR layer's outline from its glyf entry (GetGlyphOutline for a font
+// without glyf), filled by GDI+ in its palette colour. The face is "Segoe UI Emoji" where the
+// system has it, else the COLR font shipped in the fonts folder, added privately to this process.
 #include "ui/emoji_render_win.h"
 
-#include <d2d1.h>
-#include <dwrite_2.h>
-#include <wincodec.h>
-#include <wrl/client.h>
-
+#include <algorithm>
 #include <compare>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base/exe_path.h"
 #include "ui/emoji_cache.h"
-#include "ui/emoji_ligatures.h"
+#include "ui/emoji_font.h"
+#include "ui/emoji_shape.h"
 #include "ui/emoji_text.h"
+#include "ui/glyph_outline.h"
 #include "ui/theme.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
 constexpr int kMaxEmojiPx = 1024;
+// A font file or table larger than this is not an emoji font worth reading.
+constexpr DWORD kMaxFontBytes = 64u << 20;
+constexpr DWORD kMaxGlyphBytes = 64u << 10;
+constexpr int kMaxSamples = 8;  // per pixel and direction
 
 struct EmojiKey {
     std::wstring text;
@@ -30,82 +33,11 @@ struct EmojiKey {
     auto operator<=>(const EmojiKey&) const = default;
 };
 
-// A collection of one font file, for CreateCustomFontCollection: the key is the file's path.
-struct FileEnumerator final : IDWriteFontFileEnumerator {
-    ULONG refs = 1;
-    ComPtr<IDWriteFactory> factory;
-    std::wstring path;
-    ComPtr<IDWriteFontFile> current;
-    bool done = false;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWriteFontFileEnumerator)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs;
-        if (!left) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE MoveNext(BOOL* hasCurrent) override {
-        *hasCurrent = FALSE;
-        current.Reset();
-        if (done) return S_OK;
-        done = true;
-        const HRESULT hr = factory->CreateFontFileReference(path.c_str(), nullptr, &current);
-        if (FAILED(hr)) return hr;
-        *hasCurrent = TRUE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCurrentFontFile(IDWriteFontFile** file) override {
-        *file = current.Get();
-        if (!current) return E_FAIL;
-        current->AddRef();
-        return S_OK;
-    }
-};
-
-// Registered once with the factory and kept for the life of the process.
-struct FileCollectionLoader final : IDWriteFontCollectionLoader {
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWriteFontCollectionLoader)) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateEnumeratorFromKey(IDWriteFactory* factory, const void* key, UINT32 keySize,
-                                                      IDWriteFontFileEnumerator** out) override {
-        auto* e = new FileEnumerator;
-        e->factory = factory;
-        e->path.assign(static_cast<const wchar_t*>(key), keySize / sizeof(wchar_t));
-        *out = e;
-        return S_OK;
-    }
-};
-
-FileCollectionLoader gLoader;
-
 struct Renderer {
     bool tried = false, ready = false;
-    ComPtr<ID2D1Factory> d2d;
-    ComPtr<IDWriteFactory> dwrite;
-    ComPtr<IWICImagingFactory> wic;
-    ComPtr<IDWriteFontCollection> collection;  // null: the system's
-    std::wstring family;
-    // The shipped font, drawn glyph by glyph with its own ligatures (see drawShaped).
-    ComPtr<IDWriteFontFace> face;
-    ComPtr<IDWriteFactory2> colourLayers;
-    LigatureTable ligatures;
+    HDC dc = nullptr;        // memory DC holding the font at one pixel per design unit
+    HFONT font = nullptr;
+    EmojiFont face;
 };
 
 Renderer gRenderer;
@@ -117,21 +49,79 @@ std::wstring defaultFontFolder() {
     return path.empty() ? std::wstring() : folderOf(path) + L"\\fonts";
 }
 
-std::wstring firstFamilyName(IDWriteFontCollection* fonts) {
-    ComPtr<IDWriteFontFamily> fam;
-    ComPtr<IDWriteLocalizedStrings> names;
-    UINT32 length = 0;
-    if (fonts->GetFontFamilyCount() == 0 || FAILED(fonts->GetFontFamily(0, &fam)) ||
-        FAILED(fam->GetFamilyNames(&names)) || names->GetCount() == 0 || FAILED(names->GetStringLength(0, &length)))
-        return {};
-    std::wstring name(length + 1, L'\0');
-    if (FAILED(names->GetString(0, name.data(), length + 1))) return {};
-    name.resize(length);
-    return name;
+HFONT createFont(const std::wstring& family, int height) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    if (family.size() >= LF_FACESIZE) return nullptr;
+    family.copy(lf.lfFaceName, family.size());
+    return CreateFontIndirectW(&lf);
 }
 
-// The first .ttf in the folder whose fonts have colour glyphs, as a collection of its own.
-bool loadShippedFont(Renderer& r) {
+// Selects the font into the DC when GDI gives that very face (not a substitute).
+bool selectFace(Renderer& r, HFONT font, const std::wstring& family) {
+    if (!font) return false;
+    SelectObject(r.dc, font);
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(r.dc, LF_FACESIZE, chosen);
+    if (family == chosen) {
+        if (r.font) DeleteObject(r.font);
+        r.font = font;
+        return true;
+    }
+    SelectObject(r.dc, r.font ? r.font : GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    return false;
+}
+
+// A table's tag as GetFontData takes it: the four letters in memory order.
+DWORD gdiTag(const char (&tag)[5]) {
+    return DWORD(std::uint8_t(tag[0])) | DWORD(std::uint8_t(tag[1])) << 8 | DWORD(std::uint8_t(tag[2])) << 16 |
+           DWORD(std::uint8_t(tag[3])) << 24;
+}
+
+// One table of the font selected into the DC; empty when it has none or it is too large.
+std::string fontTable(HDC dc, const char (&tag)[5]) {
+    const DWORD size = GetFontData(dc, gdiTag(tag), 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0 || size > kMaxFontBytes) return {};
+    std::string bytes(size, '\0');
+    if (GetFontData(dc, gdiTag(tag), 0, bytes.data(), size) != size) return {};
+    return bytes;
+}
+
+// Reads the selected face; then selects it again at one pixel per design unit, so that
+// outlines come in design units.
+bool readSelectedFace(Renderer& r, const std::wstring& family) {
+    const std::string cmap = fontTable(r.dc, "cmap"), colr = fontTable(r.dc, "COLR"), cpal = fontTable(r.dc, "CPAL"),
+                      head = fontTable(r.dc, "head"), hhea = fontTable(r.dc, "hhea"), hmtx = fontTable(r.dc, "hmtx"),
+                      os2 = fontTable(r.dc, "OS/2"), gsub = fontTable(r.dc, "GSUB"), loca = fontTable(r.dc, "loca");
+    if (colr.empty() || !readEmojiFont({cmap, colr, cpal, head, hhea, hmtx, os2, gsub, loca}, r.face)) return false;
+    return selectFace(r, createFont(family, -r.face.unitsPerEm), family);
+}
+
+bool loadSystemFace(Renderer& r) {
+    const std::wstring family = L"Segoe UI Emoji";
+    return selectFace(r, createFont(family, -64), family) && readSelectedFace(r, family);
+}
+
+std::string readFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    LARGE_INTEGER size{};
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxFontBytes) {
+        bytes.resize(size_t(size.QuadPart));
+        if (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()) bytes.clear();
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// The first .ttf of the folder with colour glyphs, found by its table directory and added to
+// this process only, then opened by its family name.
+bool loadShippedFace(Renderer& r) {
     const std::wstring folder = gFontFolder.empty() ? defaultFontFolder() : gFontFolder;
     if (folder.empty()) return false;
     WIN32_FIND_DATAW fd;
@@ -143,208 +133,204 @@ bool loadShippedFont(Renderer& r) {
     FindClose(find);
 
     for (const std::wstring& path : files) {
-        ComPtr<IDWriteFontCollection> fonts;
-        if (FAILED(r.dwrite->CreateCustomFontCollection(&gLoader, path.c_str(),
-                                                         UINT32((path.size() + 1) * sizeof(wchar_t)), &fonts)))
-            continue;
-        ComPtr<IDWriteFontFamily> fam;
-        ComPtr<IDWriteFont> font;
-        ComPtr<IDWriteFontFace> face;
-        if (fonts->GetFontFamilyCount() == 0 || FAILED(fonts->GetFontFamily(0, &fam)) ||
-            FAILED(fam->GetFont(0, &font)) || FAILED(font->CreateFontFace(&face)))
-            continue;
-        // Only a font with a COLR table draws in colour; the other shipped faces are not it.
-        const void* table = nullptr;
-        UINT32 size = 0;
-        void* context = nullptr;
-        BOOL exists = FALSE;
-        if (FAILED(face->TryGetFontTable(DWRITE_MAKE_OPENTYPE_TAG('C', 'O', 'L', 'R'), &table, &size, &context,
-                                         &exists)))
-            continue;
-        if (exists) face->ReleaseFontTable(context);
-        if (!exists) continue;
-        r.family = firstFamilyName(fonts.Get());
-        if (r.family.empty()) continue;
-        r.collection = fonts;
-        if (SUCCEEDED(r.dwrite.As(&r.colourLayers)) &&
-            SUCCEEDED(face->TryGetFontTable(DWRITE_MAKE_OPENTYPE_TAG('G', 'S', 'U', 'B'), &table, &size, &context,
-                                            &exists)) &&
-            exists) {
-            readGsubLigatures(std::string_view(static_cast<const char*>(table), size), r.ligatures);
-            face->ReleaseFontTable(context);
-            r.face = face;
+        std::wstring family;
+        {
+            const std::string file = readFile(path);
+            if (sfntTable(file, sfntTag("COLR")).empty()) continue;
+            const std::u16string name = fontFamilyName(sfntTable(file, sfntTag("name")));
+            family.assign(name.begin(), name.end());
         }
-        return true;
+        if (family.empty() || AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) == 0) continue;
+        if (selectFace(r, createFont(family, -64), family) && readSelectedFace(r, family)) return true;
     }
     return false;
 }
 
-// Direct2D and DirectWrite are loaded with the first emoji rather than with the program: they
-// bring in much of the graphics stack, which a window without emoji never needs. From the
-// system folder only.
-template <typename Fn>
-Fn systemFunction(const wchar_t* dll, const char* name) {
-    HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 void startRenderer(Renderer& r) {
     r.tried = true;
-    using D2DCreate = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
-    using DWriteCreate = HRESULT(WINAPI*)(DWRITE_FACTORY_TYPE, REFIID, IUnknown**);
-    const auto d2dCreate = systemFunction<D2DCreate>(L"d2d1.dll", "D2D1CreateFactory");
-    const auto dwriteCreate = systemFunction<DWriteCreate>(L"dwrite.dll", "DWriteCreateFactory");
-    if (!d2dCreate || !dwriteCreate) return;
-    // WIC is a COM class; this thread may already have joined an apartment, which is fine.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(d2dCreate(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                         reinterpret_cast<void**>(r.d2d.GetAddressOf()))) ||
-        FAILED(dwriteCreate(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(r.dwrite.GetAddressOf()))) ||
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&r.wic))))
-        return;
-
-    ComPtr<IDWriteFontCollection> system;
-    UINT32 index = 0;
-    BOOL exists = FALSE;
-    if (SUCCEEDED(r.dwrite->GetSystemFontCollection(&system)) &&
-        SUCCEEDED(system->FindFamilyName(L"Segoe UI Emoji", &index, &exists)) && exists) {
-        r.family = L"Segoe UI Emoji";
-        r.ready = true;
-        return;
-    }
-    if (FAILED(r.dwrite->RegisterFontCollectionLoader(&gLoader))) return;
-    r.ready = loadShippedFont(r);
+    r.dc = CreateCompatibleDC(nullptr);
+    if (!r.dc) return;
+    r.ready = loadSystemFace(r) || loadShippedFace(r);
 }
 
-// Glyphs of the shipped font for the text, with the font's ligatures applied.
-std::vector<std::uint16_t> shape(Renderer& r, std::u16string_view text) {
-    std::vector<UINT32> codePoints;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char32_t u = text[k];
-        if (u >= 0xD800 && u < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] < 0xE000)
-            codePoints.push_back(0x10000 + ((u - 0xD800) << 10) + (text[++k] - 0xDC00));
-        else
-            codePoints.push_back(u);
-    }
-    codePoints.push_back(0xFE0F);  // its glyph, to drop where no ligature took it in
-    std::vector<UINT16> mapped(codePoints.size());
-    if (FAILED(r.face->GetGlyphIndices(codePoints.data(), UINT32(codePoints.size()), mapped.data()))) return {};
-    const std::uint16_t selector = mapped.back();
-    mapped.pop_back();
-    std::vector<std::uint16_t> glyphs = applyLigatures(r.ligatures, {mapped.begin(), mapped.end()});
-    std::erase(glyphs, selector);
-    return glyphs;
+float fixedToFloat(FIXED f) { return float(f.value) + float(f.fract) / 65536.f; }
+
+// A quadratic piece as the cubic with the same curve.
+void addQuadratic(Gdiplus::GraphicsPath& path, Gdiplus::PointF from, Gdiplus::PointF control, Gdiplus::PointF to) {
+    path.AddBezier(from, Gdiplus::PointF(from.X + 2 * (control.X - from.X) / 3, from.Y + 2 * (control.Y - from.Y) / 3),
+                   Gdiplus::PointF(to.X + 2 * (control.X - to.X) / 3, to.Y + 2 * (control.Y - to.Y) / 3), to);
 }
 
-// The sequence as glyphs of the shipped font with its ligatures applied here, since some
-// renderers (Wine's) do not join sequences with U+200D; each colour layer drawn in its colour.
-// Fonts list some sequences with U+FE0F and some without, so both forms are tried.
-bool drawShaped(Renderer& r, ID2D1RenderTarget* target, ID2D1SolidColorBrush* ink, std::u16string_view text, int n) {
-    std::vector<std::uint16_t> glyphs = shape(r, text);
-    if (std::vector<std::uint16_t> plain = shape(r, stripVariationSelectors(text)); plain.size() < glyphs.size())
-        glyphs = std::move(plain);
-    if (glyphs.empty()) return false;
+std::string glyphBytes(Renderer& r, std::uint16_t glyph) {
+    std::uint32_t offset = 0, length = 0;
+    if (!glyphEntry(r.face, glyph, offset, length) || length == 0 || length > kMaxGlyphBytes) return {};
+    std::string bytes(length, '\0');
+    if (GetFontData(r.dc, gdiTag("glyf"), offset, bytes.data(), length) != length) return {};
+    return bytes;
+}
 
-    DWRITE_FONT_METRICS font;
-    r.face->GetMetrics(&font);
-    std::vector<DWRITE_GLYPH_METRICS> metrics(glyphs.size());
-    if (font.designUnitsPerEm == 0 ||
-        FAILED(r.face->GetDesignGlyphMetrics(glyphs.data(), UINT32(glyphs.size()), metrics.data(), FALSE)))
-        return false;
-    const float em = 0.74f * float(n), scale = em / float(font.designUnitsPerEm);
-    std::vector<FLOAT> advances;
-    float width = 0;
-    for (const DWRITE_GLYPH_METRICS& m : metrics) width += advances.emplace_back(float(m.advanceWidth) * scale);
-    const float x = (float(n) - width) / 2;
-    const float y = (float(n) - float(font.ascent + font.descent) * scale) / 2 + float(font.ascent) * scale;
-
-    DWRITE_GLYPH_RUN run{};
-    run.fontFace = r.face.Get();
-    run.fontEmSize = em;
-    run.glyphCount = UINT32(glyphs.size());
-    run.glyphIndices = glyphs.data();
-    run.glyphAdvances = advances.data();
-    ComPtr<IDWriteColorGlyphRunEnumerator> layers;
-    const HRESULT hr = r.colourLayers->TranslateColorGlyphRun(x, y, &run, nullptr, DWRITE_MEASURING_MODE_NATURAL,
-                                                              nullptr, 0, &layers);
-    if (hr == DWRITE_E_NOCOLOR) {
-        target->DrawGlyphRun(D2D1::Point2F(x, y), &run, ink);
-        return true;
-    }
-    if (FAILED(hr)) return false;
-    ComPtr<ID2D1SolidColorBrush> layerBrush;
-    if (FAILED(target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0), &layerBrush))) return false;
-    BOOL more = FALSE;
-    while (SUCCEEDED(layers->MoveNext(&more)) && more) {
-        const DWRITE_COLOR_GLYPH_RUN* layer = nullptr;
-        if (FAILED(layers->GetCurrentRun(&layer))) return false;
-        ID2D1SolidColorBrush* brush = ink;
-        if (layer->paletteIndex != 0xFFFF) {  // 0xFFFF: the text colour
-            layerBrush->SetColor(reinterpret_cast<const D2D1_COLOR_F*>(&layer->runColor));
-            brush = layerBrush.Get();
+// The outline from the font's glyf table, read through GDI a glyph at a time.
+bool glyfOutline(Renderer& r, std::uint16_t glyph, Gdiplus::GraphicsPath& path) {
+    std::vector<Contour> contours;
+    if (!glyphContours([&r](std::uint16_t g) { return glyphBytes(r, g); }, glyph, contours)) return false;
+    for (const Contour& contour : contours) {
+        Gdiplus::PointF current;
+        for (const OutlineStep& s : contourSteps(contour)) {
+            const Gdiplus::PointF p1(s.x1, s.y1), p2(s.x2, s.y2);
+            if (s.kind == OutlineStep::Move) path.StartFigure(), current = p1;
+            else if (s.kind == OutlineStep::Line) path.AddLine(current, p1), current = p1;
+            else addQuadratic(path, current, p1, p2), current = p2;
         }
-        target->DrawGlyphRun(D2D1::Point2F(layer->baselineOriginX, layer->baselineOriginY), &layer->glyphRun, brush);
+        path.CloseFigure();
     }
     return true;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> render(Renderer& r, std::wstring_view sequence, int n) {
-    // A variation selector would leave a blank gap beside the glyph under some renderers, and
-    // asks for nothing that drawing with an emoji face does not already give.
-    const std::u16string stripped =
-        stripVariationSelectors(std::u16string_view(reinterpret_cast<const char16_t*>(sequence.data()), sequence.size()));
-    if (stripped.empty()) return nullptr;
+// The glyph's outline as GetGlyphOutline gives it, for a font without a glyf table (a CFF
+// font): closed contours of lines and quadratic or cubic splines.
+bool systemOutline(Renderer& r, std::uint16_t glyph, Gdiplus::GraphicsPath& path) {
+    GLYPHMETRICS metrics;
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const UINT format = GGO_NATIVE | GGO_GLYPH_INDEX | GGO_UNHINTED;
+    const DWORD size = GetGlyphOutlineW(r.dc, glyph, format, &metrics, 0, nullptr, &identity);
+    if (size == GDI_ERROR || size > kMaxFontBytes) return false;
+    if (size == 0) return true;  // nothing to draw
+    std::vector<BYTE> buffer(size);
+    if (GetGlyphOutlineW(r.dc, glyph, format, &metrics, size, buffer.data(), &identity) == GDI_ERROR) return false;
 
-    ComPtr<IWICBitmap> pixels;
-    ComPtr<ID2D1RenderTarget> target;
-    ComPtr<IDWriteTextFormat> format;
-    ComPtr<ID2D1SolidColorBrush> brush;
-    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
-        96.f, 96.f);
-    if (FAILED(r.wic->CreateBitmap(UINT(n), UINT(n), GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &pixels)) ||
-        FAILED(r.d2d->CreateWicBitmapRenderTarget(pixels.Get(), props, &target)) ||
-        FAILED(r.dwrite->CreateTextFormat(r.family.c_str(), r.collection.Get(), DWRITE_FONT_WEIGHT_NORMAL,
-                                          DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 0.74f * float(n),
-                                          L"en-us", &format)))
-        return nullptr;
-    format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-    target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-    // Monochrome glyphs take the theme's text colour.
-    const Colour ink = ::text;
-    if (FAILED(target->CreateSolidColorBrush(
-            D2D1::ColorF(float(redOf(ink)) / 255.f, float(greenOf(ink)) / 255.f, float(blueOf(ink)) / 255.f), &brush)))
-        return nullptr;
-
-    target->BeginDraw();
-    target->Clear(D2D1::ColorF(0, 0, 0, 0));
-    if (r.face) {
-        const std::u16string_view whole(reinterpret_cast<const char16_t*>(sequence.data()), sequence.size());
-        if (!drawShaped(r, target.Get(), brush.Get(), whole, n)) {
-            target->EndDraw();
-            return nullptr;
+    std::vector<Gdiplus::PointF> points;
+    const auto at = [](const POINTFX& p) { return Gdiplus::PointF(fixedToFloat(p.x), fixedToFloat(p.y)); };
+    for (size_t polygon = 0; polygon + sizeof(TTPOLYGONHEADER) <= size;) {
+        TTPOLYGONHEADER header;
+        memcpy(&header, buffer.data() + polygon, sizeof header);
+        if (header.cb < sizeof header || header.cb > size - polygon) return false;
+        const size_t end = polygon + header.cb;
+        Gdiplus::PointF current = at(header.pfxStart);
+        path.StartFigure();
+        for (size_t curve = polygon + sizeof header; curve + 4 <= end;) {
+            WORD type, count;
+            memcpy(&type, buffer.data() + curve, 2);
+            memcpy(&count, buffer.data() + curve + 2, 2);
+            if (count > (end - curve - 4) / sizeof(POINTFX)) return false;
+            points.assign(count, {});
+            for (WORD k = 0; k < count; ++k) {
+                POINTFX p;
+                memcpy(&p, buffer.data() + curve + 4 + k * sizeof(POINTFX), sizeof p);
+                points[k] = at(p);
+            }
+            curve += 4 + count * sizeof(POINTFX);
+            if (type == TT_PRIM_LINE) {
+                for (const Gdiplus::PointF& p : points) path.AddLine(current, p), current = p;
+            } else if (type == TT_PRIM_QSPLINE) {
+                // Control points with implied on-curve points halfway between them; each
+                // quadratic piece as the cubic with the same curve.
+                for (size_t k = 0; k + 1 < points.size(); ++k) {
+                    const Gdiplus::PointF c = points[k];
+                    const Gdiplus::PointF next =
+                        k + 2 < points.size()
+                            ? Gdiplus::PointF((c.X + points[k + 1].X) / 2, (c.Y + points[k + 1].Y) / 2)
+                            : points[k + 1];
+                    addQuadratic(path, current, c, next);
+                    current = next;
+                }
+            } else if (type == TT_PRIM_CSPLINE) {
+                for (size_t k = 0; k + 2 < points.size(); k += 3) {
+                    path.AddBezier(current, points[k], points[k + 1], points[k + 2]);
+                    current = points[k + 2];
+                }
+            } else {
+                return false;
+            }
         }
-    } else {
-        target->DrawText(reinterpret_cast<const wchar_t*>(stripped.data()), UINT32(stripped.size()), format.Get(),
-                         D2D1::RectF(0, 0, float(n), float(n)), brush.Get(), D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+        path.CloseFigure();
+        polygon = end;
     }
-    if (FAILED(target->EndDraw())) return nullptr;
+    return true;
+}
 
+// The glyph's outline in design units, y up, filled by the non-zero rule.
+bool glyphOutline(Renderer& r, std::uint16_t glyph, Gdiplus::GraphicsPath& path) {
+    return r.face.glyphOffsets.empty() ? systemOutline(r, glyph, path) : glyfOutline(r, glyph, path);
+}
+
+Gdiplus::Color layerColour(const EmojiFont& font, std::uint16_t palette) {
+    if (palette == kTextColour || palette >= font.palette.size())
+        return Gdiplus::Color(255, BYTE(redOf(::text)), BYTE(greenOf(::text)), BYTE(blueOf(::text)));
+    return Gdiplus::Color(Gdiplus::ARGB(font.palette[palette]));
+}
+
+// The sequence's glyphs, each colour layer filled in its colour, one above the other, at
+// `samples` image pixels per pixel of the emoji.
+bool drawGlyphs(Renderer& r, Gdiplus::Graphics& g, std::u16string_view text, int n, int samples) {
+    const std::vector<std::uint16_t> glyphs = emojiGlyphs(r.face, text);
+    if (glyphs.empty()) return false;
+    const EmojiPlacement place = placeEmoji(r.face, glyphs, n);
+    const float k = float(samples), scale = place.scale * k;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        std::vector<ColourLayer> layers = layersOf(r.face, glyphs[i]);
+        if (layers.empty()) layers.push_back({glyphs[i], kTextColour});  // a glyph without colours
+        // Design units, y up, to image pixels, y down, from the glyph's pen position. GDI+
+        // samples a pixel at its integer coordinate: half a pixel back puts it at its centre.
+        const Gdiplus::Matrix toPixels(scale, 0, 0, -scale, place.x[i] * k - 0.5f, place.baseline * k - 0.5f);
+        for (const ColourLayer& layer : layers) {
+            Gdiplus::GraphicsPath path(Gdiplus::FillModeWinding);
+            if (!glyphOutline(r, layer.glyph, path)) return false;
+            path.Transform(&toPixels);
+            Gdiplus::SolidBrush brush(layerColour(r.face, layer.palette));
+            g.FillPath(&brush, &path);
+        }
+    }
+    return true;
+}
+
+// Each pixel of `to` the mean of its samples x samples block of `from`, both premultiplied.
+bool downsample(Gdiplus::Bitmap& from, Gdiplus::Bitmap& to, int n, int samples) {
+    Gdiplus::Rect big(0, 0, n * samples, n * samples), small(0, 0, n, n);
+    Gdiplus::BitmapData in, out;
+    if (from.LockBits(&big, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &in) != Gdiplus::Ok) return false;
+    if (to.LockBits(&small, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) != Gdiplus::Ok) {
+        from.UnlockBits(&in);
+        return false;
+    }
+    const std::uint32_t count = std::uint32_t(samples * samples);
+    std::vector<std::uint32_t> sums(size_t(n) * 4);
+    for (int y = 0; y < n; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = 0; sy < samples; ++sy) {
+            const BYTE* row = static_cast<const BYTE*>(in.Scan0) + ptrdiff_t(y * samples + sy) * in.Stride;
+            for (int x = 0; x < n * samples; ++x)
+                for (int c = 0; c < 4; ++c) sums[size_t(x / samples) * 4 + c] += row[size_t(x) * 4 + c];
+        }
+        BYTE* row = static_cast<BYTE*>(out.Scan0) + ptrdiff_t(y) * out.Stride;
+        for (size_t v = 0; v < sums.size(); ++v) row[v] = BYTE((sums[v] + count / 2) / count);
+    }
+    from.UnlockBits(&in);
+    to.UnlockBits(&out);
+    return true;
+}
+
+// The emoji drawn at several samples per pixel and averaged down: the edges come out
+// antialiased and the layers meet without seams, also where GDI+ fills without antialiasing
+// (as Wine's does). Large emoji need fewer samples: the drawing stays within 256 x 256.
+std::unique_ptr<Gdiplus::Bitmap> render(Renderer& r, std::wstring_view sequence, int n) {
+    const std::u16string_view whole(reinterpret_cast<const char16_t*>(sequence.data()), sequence.size());
+    if (stripVariationSelectors(whole).empty()) return nullptr;
+    const int samples = std::clamp(256 / n, 1, kMaxSamples);
     auto out = std::make_unique<Gdiplus::Bitmap>(n, n, PixelFormat32bppPARGB);
     if (out->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    Gdiplus::Rect all(0, 0, n, n);
-    Gdiplus::BitmapData data;
-    if (out->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return nullptr;
-    // Both are premultiplied B, G, R, A bytes; only the row strides may differ.
-    const HRESULT copied =
-        data.Stride > 0 ? pixels->CopyPixels(nullptr, UINT(data.Stride), UINT(data.Stride) * UINT(n),
-                                             static_cast<BYTE*>(data.Scan0))
-                        : E_FAIL;
-    out->UnlockBits(&data);
-    return SUCCEEDED(copied) ? std::move(out) : nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> big;
+    if (samples > 1) {
+        big = std::make_unique<Gdiplus::Bitmap>(n * samples, n * samples, PixelFormat32bppPARGB);
+        if (big->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    }
+    {
+        Gdiplus::Graphics g(big ? big.get() : out.get());
+        g.Clear(Gdiplus::Color(0, 0, 0, 0));
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        if (!drawGlyphs(r, g, whole, n, samples)) return nullptr;
+    }
+    if (big && !downsample(*big, *out, n, samples)) return nullptr;
+    return out;
 }
 
 bool acceptable(std::wstring_view sequence, int n) {

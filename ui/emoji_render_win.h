@@ -1,5 +1,5 @@
-// Colour emoji as images: one emoji sequence drawn with Direct2D and DirectWrite into a square
-// bitmap, kept in a bounded cache. UI thread only.
+// Colour emoji as images: one emoji sequence drawn with GDI and GDI+ into a square bitmap, kept
+// in a bounded cache. UI thread only.
 #pragma once
 
 #include <windows.h>
