@@ -1,5 +1,6 @@
 #include "ui/emoji_font.h"
 
+#include "ui/font_bytes.h"
 #include "ui/glyph_outline.h"
 
 #include <algorithm>
@@ -8,24 +9,10 @@
 
 namespace {
 
-// Big-endian reads that note any read past the end instead of making it.
-struct Bytes {
-    std::string_view data;
-    bool ok = true;
-
-    bool has(size_t at, size_t count) const { return at <= data.size() && count <= data.size() - at; }
-    std::uint32_t u16(size_t at) {
-        if (!has(at, 2)) return ok = false, 0;
-        return std::uint32_t(std::uint8_t(data[at])) << 8 | std::uint8_t(data[at + 1]);
-    }
-    std::uint32_t u32(size_t at) { return u16(at) << 16 | u16(at + 2); }
-    int s16(size_t at) { return int(std::int16_t(std::uint16_t(u16(at)))); }
-};
-
 // The best subtable for emoji: format 12 (all planes) before format 4 (the first plane only),
 // Unicode or Windows Unicode encodings only.
 void readCmap(std::string_view table, EmojiFont& out) {
-    Bytes b{table};
+    FontBytes b{table};
     const std::uint32_t count = b.u16(2);
     std::string_view best;
     std::uint16_t bestFormat = 0;
@@ -33,7 +20,7 @@ void readCmap(std::string_view table, EmojiFont& out) {
         const std::uint32_t platform = b.u16(4 + 8 * k), encoding = b.u16(6 + 8 * k), at = b.u32(8 + 8 * k);
         const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
         if (!b.ok || !unicode) continue;
-        Bytes sub{table};
+        FontBytes sub{table};
         const std::uint32_t format = sub.u16(at);
         size_t length = 0;
         if (format == 4) length = sub.u16(at + 2);
@@ -50,7 +37,7 @@ void readCmap(std::string_view table, EmojiFont& out) {
 
 std::uint16_t cmapFormat4(std::string_view sub, char32_t cp) {
     if (cp > 0xFFFF) return 0;
-    Bytes b{sub};
+    FontBytes b{sub};
     const size_t segments = b.u16(6) / 2;
     const size_t ends = 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
                  ranges = deltas + 2 * segments;
@@ -69,7 +56,7 @@ std::uint16_t cmapFormat4(std::string_view sub, char32_t cp) {
 }
 
 std::uint16_t cmapFormat12(std::string_view sub, char32_t cp) {
-    Bytes b{sub};
+    FontBytes b{sub};
     const std::uint32_t groups = b.u32(12);
     if (!b.ok || !b.has(16, size_t(groups) * 12)) return 0;
     for (std::uint32_t g = 0; g < groups; ++g) {
@@ -86,7 +73,7 @@ std::uint16_t cmapFormat12(std::string_view sub, char32_t cp) {
 // The ascent and descent DirectWrite reports: the OS/2 typographic values when the font asks
 // for them, else its Windows values, else those of hhea.
 void readMetrics(std::string_view hhea, std::string_view os2, EmojiFont& out) {
-    Bytes h{hhea}, o{os2};
+    FontBytes h{hhea}, o{os2};
     out.ascent = h.s16(4);
     out.descent = std::abs(h.s16(6));
     const bool useTypo = o.u16(62) & 0x80;
@@ -98,7 +85,7 @@ void readMetrics(std::string_view hhea, std::string_view os2, EmojiFont& out) {
 }
 
 bool readAdvances(std::string_view hhea, std::string_view hmtx, EmojiFont& out) {
-    Bytes h{hhea}, m{hmtx};
+    FontBytes h{hhea}, m{hmtx};
     const std::uint32_t count = h.u16(34);
     if (!h.ok || count == 0 || !m.has(0, size_t(count) * 4)) return false;
     out.advances.resize(count);
@@ -107,7 +94,7 @@ bool readAdvances(std::string_view hhea, std::string_view hmtx, EmojiFont& out) 
 }
 
 bool readPalette(std::string_view cpal, EmojiFont& out) {
-    Bytes b{cpal};
+    FontBytes b{cpal};
     const std::uint32_t entries = b.u16(2), palettes = b.u16(4), records = b.u16(6), at = b.u32(8),
                         first = b.u16(12);
     if (!b.ok || palettes == 0 || first + entries > records || !b.has(at, size_t(records) * 4)) return false;
@@ -123,7 +110,7 @@ bool readPalette(std::string_view cpal, EmojiFont& out) {
 // COLR version 0 records (also the first part of a version 1 table). All or nothing: a record
 // outside the table or naming a layer or colour that does not exist drops every one.
 bool readColourLayers(std::string_view colr, EmojiFont& out) {
-    Bytes b{colr};
+    FontBytes b{colr};
     const std::uint32_t version = b.u16(0), bases = b.u16(2), basesAt = b.u32(4), layersAt = b.u32(8),
                         layers = b.u16(12);
     if (!b.ok || version > 1 || !b.has(basesAt, size_t(bases) * 6) || !b.has(layersAt, size_t(layers) * 4))
@@ -150,7 +137,7 @@ bool readColourLayers(std::string_view colr, EmojiFont& out) {
 }  // namespace
 
 std::string_view sfntTable(std::string_view file, std::uint32_t tag) {
-    Bytes b{file};
+    FontBytes b{file};
     const std::uint32_t count = b.u16(4);
     for (std::uint32_t k = 0; b.ok && k < count; ++k) {
         const size_t at = 12 + 16 * size_t(k);
@@ -162,7 +149,7 @@ std::string_view sfntTable(std::string_view file, std::uint32_t tag) {
 }
 
 std::u16string fontFamilyName(std::string_view table) {
-    Bytes b{table};
+    FontBytes b{table};
     const std::uint32_t count = b.u16(2), strings = b.u16(4);
     std::u16string best;
     for (std::uint32_t k = 0; b.ok && k < count; ++k) {
@@ -180,7 +167,7 @@ std::u16string fontFamilyName(std::string_view table) {
 
 bool readEmojiFont(const EmojiFontTables& t, EmojiFont& out) {
     out = EmojiFont{};
-    Bytes head{t.head};
+    FontBytes head{t.head};
     const int unitsPerEm = int(head.u16(18));
     if (!head.ok || unitsPerEm < 16 || unitsPerEm > 16384 || !readAdvances(t.hhea, t.hmtx, out)) {
         out = EmojiFont{};

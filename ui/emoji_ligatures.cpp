@@ -2,21 +2,12 @@
 
 #include <cstddef>
 
+#include "ui/font_bytes.h"
+
 namespace {
 
-struct Reader {
-    std::string_view data;
-    bool ok = true;
-
-    std::uint32_t u16(size_t at) {
-        if (at + 2 > data.size()) return ok = false, 0;
-        return std::uint32_t(std::uint8_t(data[at])) << 8 | std::uint8_t(data[at + 1]);
-    }
-    std::uint32_t u32(size_t at) { return u16(at) << 16 | u16(at + 2); }
-};
-
 // The glyphs a coverage table lists, in coverage-index order.
-std::vector<std::uint16_t> coverage(Reader& r, size_t at) {
+std::vector<std::uint16_t> coverage(FontBytes& r, size_t at) {
     std::vector<std::uint16_t> glyphs;
     const std::uint32_t format = r.u16(at), count = r.u16(at + 2);
     for (std::uint32_t k = 0; r.ok && k < count; ++k) {
@@ -34,7 +25,7 @@ std::vector<std::uint16_t> coverage(Reader& r, size_t at) {
     return glyphs;
 }
 
-void ligatureSubtable(Reader& r, size_t at, LigatureTable& out) {
+void ligatureSubtable(FontBytes& r, size_t at, LigatureTable& out) {
     if (r.u16(at) != 1) return void(r.ok = false);
     const std::vector<std::uint16_t> firsts = coverage(r, at + r.u16(at + 2));
     const std::uint32_t sets = r.u16(at + 4);
@@ -55,7 +46,7 @@ void ligatureSubtable(Reader& r, size_t at, LigatureTable& out) {
 }  // namespace
 
 bool readGsubLigatures(std::string_view gsub, LigatureTable& out) {
-    Reader r{gsub};
+    FontBytes r{gsub};
     const size_t lookups = r.u16(8);
     const std::uint32_t count = r.u16(lookups);
     for (std::uint32_t k = 0; r.ok && k < count; ++k) {

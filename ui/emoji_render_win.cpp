@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/exe_path.h"
+#include "base/files.h"
 #include "ui/emoji_cache.h"
 #include "ui/emoji_font.h"
 #include "ui/emoji_shape.h"
@@ -105,20 +106,6 @@ bool loadSystemFace(Renderer& r) {
     return selectFace(r, createFont(family, -64), family) && readSelectedFace(r, family);
 }
 
-std::string readFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    LARGE_INTEGER size{};
-    DWORD got = 0;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxFontBytes) {
-        bytes.resize(size_t(size.QuadPart));
-        if (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size()) bytes.clear();
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
 // The first .ttf of the folder with colour glyphs, found by its table directory and added to
 // this process only, then opened by its family name.
 bool loadShippedFace(Renderer& r) {
@@ -135,7 +122,8 @@ bool loadShippedFace(Renderer& r) {
     for (const std::wstring& path : files) {
         std::wstring family;
         {
-            const std::string file = readFile(path);
+            std::string file;
+            if (!readFile(std::filesystem::path(path), file, kMaxFontBytes)) continue;
             if (sfntTable(file, sfntTag("COLR")).empty()) continue;
             const std::u16string name = fontFamilyName(sfntTable(file, sfntTag("name")));
             family.assign(name.begin(), name.end());

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "ui/font_bytes.h"
+
 namespace {
 
 // Composites nest rarely and shallowly; these bound what a hostile font can make us build.
@@ -13,20 +15,7 @@ struct Budget {
     size_t points = 0, glyphs = 0;
 };
 
-struct Bytes {
-    std::string_view data;
-    bool ok = true;
-
-    std::uint32_t u8(size_t at) {
-        if (at >= data.size()) return ok = false, 0;
-        return std::uint8_t(data[at]);
-    }
-    std::uint32_t u16(size_t at) { return u8(at) << 8 | u8(at + 1); }
-    int s16(size_t at) { return int(std::int16_t(std::uint16_t(u16(at)))); }
-    std::uint32_t u32(size_t at) { return u16(at) << 16 | u16(at + 2); }
-};
-
-bool simpleGlyph(Bytes& b, int contours, std::vector<Contour>& out, Budget& budget) {
+bool simpleGlyph(FontBytes& b, int contours, std::vector<Contour>& out, Budget& budget) {
     if (contours == 0) return true;
     std::vector<std::uint32_t> ends(static_cast<size_t>(contours));
     size_t at = 10;
@@ -75,7 +64,7 @@ bool contoursOf(const GlyphBytes& source, std::uint16_t glyph, int depth, std::v
 
 // Components placed by x/y offsets, optionally scaled; components placed by matching points
 // are not used by emoji fonts and are refused.
-bool compositeGlyph(const GlyphBytes& source, Bytes& b, int depth, std::vector<Contour>& out, Budget& budget) {
+bool compositeGlyph(const GlyphBytes& source, FontBytes& b, int depth, std::vector<Contour>& out, Budget& budget) {
     size_t at = 10;
     for (bool more = true; more;) {
         const std::uint32_t flags = b.u16(at), component = b.u16(at + 2);
@@ -108,7 +97,7 @@ bool contoursOf(const GlyphBytes& source, std::uint16_t glyph, int depth, std::v
     if (depth > kMaxDepth || ++budget.glyphs > kMaxGlyphs) return false;
     const std::string data = source(glyph);
     if (data.empty()) return true;  // no outline (a space)
-    Bytes b{data};
+    FontBytes b{data};
     const int contours = b.s16(0);
     if (!b.ok) return false;
     return contours >= 0 ? simpleGlyph(b, contours, out, budget) : compositeGlyph(source, b, depth, out, budget);
@@ -119,7 +108,7 @@ OutlinePoint midpoint(const OutlinePoint& a, const OutlinePoint& b) { return {(a
 }  // namespace
 
 std::vector<std::uint32_t> readGlyphOffsets(std::string_view loca, bool longOffsets) {
-    Bytes b{loca};
+    FontBytes b{loca};
     const size_t step = longOffsets ? 4 : 2, count = loca.size() / step;
     std::vector<std::uint32_t> offsets(count);
     for (size_t k = 0; k < count; ++k) {
