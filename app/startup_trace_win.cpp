@@ -36,7 +36,18 @@ void noteWorkingSet(const char* when) {
     traceStep(line);
 }
 
-void writeTrace() { writeFileAtomic(dataDir() / "startup-trace.txt", traceText()); }
+bool writeTraceOnce() { return writeFileAtomic(dataDir() / "startup-trace.txt", traceText()); }
+
+// Replacing the file fails while another program holds it open without delete sharing (a
+// reader, a virus scanner), so a failed write is tried again for a few seconds.
+void CALLBACK retryWrite(HWND, UINT, UINT_PTR id, DWORD) {
+    static int tries = 0;
+    if (writeTraceOnce() || ++tries >= 30) KillTimer(nullptr, id);
+}
+
+void writeTrace() {
+    if (!writeTraceOnce()) SetTimer(nullptr, 0, 100, retryWrite);
+}
 
 void CALLBACK settled(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);

@@ -6,7 +6,6 @@
 #include "client_process_win.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +19,19 @@ struct Step {
     std::string name;
 };
 
+// Read with every kind of sharing and closed at once: a replace that collides with the read
+// fails (Wine refuses any replace of an open file), and the client then tries again.
 std::vector<Step> readTrace(const std::filesystem::path& file) {
     std::vector<Step> steps;
-    std::ifstream in(file);
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return steps;
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(h);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
