@@ -23,6 +23,10 @@ function(pz_link_order target orderFile)
   foreach(name IN LISTS names)
     string(APPEND ordered "    *(${name})\n")
   endforeach()
+  # The prebuilt C++ and C runtime libraries have no call records; their code follows as one
+  # block instead of interleaving with the program's cold functions by name.
+  string(APPEND ordered "    *libstdc??.a:(.text$* .text.*)\n    *libgcc*.a:(.text$* .text.*)\n"
+                        "    *libwinpthread.a:(.text$* .text.*)\n    *libmingw*.a:(.text$* .text.*)\n")
   string(FIND "${script}" "    *(.text)\n" at)
   if(at LESS 0)
     message(WARNING "the default linker script has no .text input line; the link order is not applied")
