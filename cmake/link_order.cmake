@@ -20,8 +20,10 @@ function(pz_link_order target orderFile)
   string(SUBSTRING "${ldHelp}" ${begin} ${length} script)
   file(STRINGS ${orderFile} names REGEX "^\\.text[$.][A-Za-z0-9_.$]+$")
   set(ordered "")
+  # Each function with the copies the optimiser may make of it under another name.
   foreach(name IN LISTS names)
-    string(APPEND ordered "    *(${name})\n")
+    string(APPEND ordered "    *(${name} ${name}.isra.0 ${name}.isra.1 ${name}.constprop.0 ${name}.constprop.1"
+                          " ${name}.part.0 ${name}.part.1 ${name}.constprop.0.isra.0)\n")
   endforeach()
   # The prebuilt C++ and C runtime libraries have no call records; their code follows as one
   # block instead of interleaving with the program's cold functions by name.
