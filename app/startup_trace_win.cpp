@@ -39,14 +39,22 @@ void noteWorkingSet(const char* when) {
 bool writeTraceOnce() { return writeFileAtomic(dataDir() / "startup-trace.txt", traceText()); }
 
 // Replacing the file fails while another program holds it open without delete sharing (a
-// reader, a virus scanner), so a failed write is tried again for a few seconds.
+// reader, a virus scanner), so a failed write is tried again every 100 ms for 3 s. One retry
+// timer at a time; each write writes the whole trace so far.
+UINT_PTR retryTimer = 0;
+int retriesLeft = 0;
+
 void CALLBACK retryWrite(HWND, UINT, UINT_PTR id, DWORD) {
-    static int tries = 0;
-    if (writeTraceOnce() || ++tries >= 30) KillTimer(nullptr, id);
+    if (writeTraceOnce() || --retriesLeft <= 0) {
+        KillTimer(nullptr, id);
+        retryTimer = 0;
+    }
 }
 
 void writeTrace() {
-    if (!writeTraceOnce()) SetTimer(nullptr, 0, 100, retryWrite);
+    if (writeTraceOnce()) return;
+    retriesLeft = 30;
+    if (!retryTimer) retryTimer = SetTimer(nullptr, 0, 100, retryWrite);
 }
 
 void CALLBACK settled(HWND, UINT, UINT_PTR id, DWORD) {

@@ -32,3 +32,22 @@ pz_build_win() {
     -DPZ_OPENSSL_ROOT="$PZ_OPENSSL_ROOT" -DCMAKE_BUILD_TYPE=Release \
     -DPZ_NATIVE_SERVER="$build/native/server/parlenza-server"
 }
+
+# A Linux path as the Windows programs under Wine see it.
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# pz_bench_server WORK: a fresh release server on a free loopback port, its data in WORK/data,
+# and a client data folder WORK/appdata that already trusts it (the client's APPDATA). Sets
+# server_pid and port; the caller stops the server.
+pz_bench_server() {
+  local work=$1
+  rm -rf "$work"
+  mkdir -p "$work/data" "$work/appdata/Parlenza"
+  "$build/release/server/parlenza-server" --data "$work/data" --bind 127.0.0.1 --port 0 --ws-port any \
+    >"$work/server.out" 2>"$work/server.log" &
+  server_pid=$!
+  for _ in $(seq 1 100); do grep -q "(packets" "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/.*:\([0-9]*\) (packets.*/\1/p' "$work/server.out")
+  [ -n "$port" ] || { echo "the server did not start (see $work/server.log)" >&2; return 1; }
+  echo "127.0.0.1:$port $(sed -n 's/^fingerprint //p' "$work/server.out")" >"$work/appdata/Parlenza/known_server.txt"
+}
