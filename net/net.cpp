@@ -18,6 +18,7 @@
 #include "net/pins.h"
 #include "net/post.h"
 #include "net/route.h"
+#include "net/seed_source.h"
 
 #ifndef PZ_DEFAULT_SERVER_HOST
 #define PZ_DEFAULT_SERVER_HOST "localhost"  // a deployment setting
@@ -399,6 +400,9 @@ void threadMain() {
     // OpenSSL is set up here rather than in start(), so the caller (the program's start-up)
     // never waits for it; stop() frees the context after this thread ended.
     OPENSSL_init_ssl(0, nullptr);
+    // Seeds come from the system's generator directly (see seed_source.h). Should that fail, or
+    // should another thread have drawn random bytes first, OpenSSL's own seeding stays.
+    installSeedSource(nullptr, systemEntropy);
     N.mainCtx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(N.mainCtx, TLS1_3_VERSION);
     SSL_CTX_set_verify(N.mainCtx, SSL_VERIFY_NONE, nullptr);  // identity is proven by pinning

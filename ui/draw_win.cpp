@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/draw.h"
+#include "ui/glow.h"
 #include "ui/paint_win.h"
 #include "ui/sprite_cache_win.h"
 #include "ui/stamp_cache_win.h"
@@ -110,6 +111,15 @@ void fillCircle(float cx, float cy, float radius, Colour c, int alpha) {
 }
 
 void radialGlow(float cx, float cy, float radius, Colour c, int alpha) {
+    // Straight onto the pixels when they are reachable: a gradient brush would build a
+    // buffer the size of the whole circle on every frame.
+    if (PaintTarget* t = currentTarget; t && t->bits) {
+        t->g->Flush(Gdiplus::FlushIntentionSync);
+        GdiFlush();
+        blendRadialGlow(t->bits, t->width, t->height, t->clipped ? t->clip : Rect{0, 0, t->width, t->height}, cx,
+                        cy, radius, c, alpha);
+        return;
+    }
     Gdiplus::GraphicsPath path;
     path.AddEllipse(cx - radius, cy - radius, radius * 2, radius * 2);
     Gdiplus::PathGradientBrush brush(&path);

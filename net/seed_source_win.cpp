@@ -1,0 +1,16 @@
+#include <windows.h>
+// RtlGenRandom (advapi32's SystemFunction036) needs the secur32 names this define brings in.
+#define SECURITY_WIN32
+#include <ntsecapi.h>
+
+#include "net/seed_source.h"
+
+bool systemEntropy(unsigned char* out, std::size_t len) {
+    while (len > 0) {
+        const ULONG step = len > 0x10000 ? 0x10000 : ULONG(len);
+        if (!RtlGenRandom(out, step)) return false;
+        out += step;
+        len -= step;
+    }
+    return true;
+}
