@@ -87,7 +87,7 @@ void dropFiles(HDROP drop) {
 void setGameMode(bool on) {
     const GameModeNotice notice = applyGameMode(on);
     SetPriorityClass(GetCurrentProcess(), on ? BELOW_NORMAL_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
-    if (on) SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    if (on) trimWorkingSet();
     showToast(notice.title, notice.body, accent, IcGamepad, 4500);
     invalidate();
 }

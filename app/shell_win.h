@@ -34,6 +34,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void restoreWindow();
 // The main window is in front, visible and not minimised.
 bool isFocused();
+// Lets the system take back what the process does not use while nobody looks at it.
+void trimWorkingSet();
 
 // Notification area: hide the window there, the icon's messages, and removal.
 void hideToTray();

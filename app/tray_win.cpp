@@ -63,7 +63,7 @@ void hideToTray() {
     closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);
     ShowWindow(mainWindow, SW_HIDE);
     addTrayIcon();
-    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    trimWorkingSet();
 }
 
 void onTrayMessage(LPARAM mouseMessage) {

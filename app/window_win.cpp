@@ -5,6 +5,7 @@
 #include "app/auto_idle.h"
 #include "app/first_frame_win.h"
 #include "base/settings.h"
+#include "base/stack_trim.h"
 #include "base/startup_trace.h"
 #include "app/shell_win.h"
 #include "chat/chat_hooks.h"
@@ -45,8 +46,6 @@ UINT windowDpi(HWND hwnd) {
     ReleaseDC(nullptr, dc);
     return UINT(dpi);
 }
-
-void trimWorkingSet() { SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1)); }
 
 void idleCheck() {
     LASTINPUTINFO last{sizeof last, 0};
@@ -121,6 +120,11 @@ void netPackets() {
 }
 
 }  // namespace
+
+void trimWorkingSet() {
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    releaseUnusedStack();  // what Wine, which ignores the call above, still lets go
+}
 
 void crossFade() {
     if (reduceMotion || modal.modalKind == 0 || !IsWindowVisible(mainWindow)) return;

@@ -11,6 +11,7 @@
 
 #include "base/data_dir.h"
 #include "base/files.h"
+#include "base/stack_trim.h"
 #include "base/startup_trace.h"
 #include "net/fingerprint.h"
 #include "net/frame.h"
@@ -407,6 +408,9 @@ void threadMain() {
     SSL_CTX_set_min_proto_version(N.mainCtx, TLS1_3_VERSION);
     SSL_CTX_set_verify(N.mainCtx, SSL_VERIFY_NONE, nullptr);  // identity is proven by pinning
     traceStep("OpenSSL");
+    // The connection needs a few dozen kilobytes of stack; the rest of what the thread's start
+    // left resident goes back.
+    releaseUnusedStack();
     int delay = N.timing.backoffStartMs;
     while (!N.stop) {
         setState(Connecting);
