@@ -1,7 +1,5 @@
 #include <windows.h>
-// RtlGenRandom (advapi32's SystemFunction036) needs the secur32 names this define brings in.
-#define SECURITY_WIN32
-#include <ntsecapi.h>
+#include <ntsecapi.h>  // RtlGenRandom: advapi32's SystemFunction036
 
 #include "net/seed_source.h"
 
