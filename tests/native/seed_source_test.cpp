@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <atomic>
@@ -35,6 +36,10 @@ TEST(SeedSource, GeneratorsDrawTheirSeedFromTheFillFunction) {
     ASSERT_EQ(RAND_bytes_ex(lib.ctx, a, sizeof a, 0), 1);
     ASSERT_EQ(RAND_priv_bytes_ex(lib.ctx, b, sizeof b, 0), 1);
     EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
+    // A reseed (as after the hour a seed lasts) draws from the fill function again.
+    const std::size_t seeded = filledBytes;
+    ASSERT_EQ(EVP_RAND_reseed(RAND_get0_primary(lib.ctx), 1, nullptr, 0, nullptr, 0), 1);
+    EXPECT_GE(filledBytes - seeded, 32u);
     // Once the generators exist their seed cannot be swapped.
     EXPECT_FALSE(installSeedSource(lib.ctx, countingFill));
 }
