@@ -61,9 +61,8 @@ std::function<void(VoiceTrayAction)> voiceTrayAction;
 
 void hideToTray() {
     closeOverlays(OverlayMenu | OverlayCard | OverlayPanel | OverlayTooltip);
-    ShowWindow(mainWindow, SW_HIDE);
+    ShowWindow(mainWindow, SW_HIDE);  // the window's hiding frees its buffers and trims (WM_SHOWWINDOW)
     addTrayIcon();
-    trimWorkingSet();
 }
 
 void onTrayMessage(LPARAM mouseMessage) {
